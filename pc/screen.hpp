@@ -1,0 +1,68 @@
+#pragma once
+// The text page: W x H cells of a character code and an attribute, the screen
+// cursor and the border colour. The console writes only to this grid; the
+// presenter mirrors it onto the terminal.
+#include <cstdint>
+#include <vector>
+
+namespace loncalc::pc {
+
+struct Cell {
+  std::uint8_t code = 0x20;
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The cursor shapes the program uses: the hidden one while output runs, the
+// underline (overwrite mode) and the block (insert mode) while the line editor
+// waits, and the terminal's own default shape given back at the end.
+enum class CursorShape : std::uint8_t { hidden, underline, block, terminal_default };
+
+// Rows top..bottom (1-based, inclusive) moved up by one row; the freed bottom
+// row filled with blanks in `attribute`. Kept so that the presenter can scroll
+// the terminal's region instead of resending the rows.
+struct Scroll {
+  int top;
+  int bottom;
+  std::uint8_t attribute;
+};
+
+class Screen {
+ public:
+  Screen(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Rows and columns count from 1.
+  const Cell& cell(int row, int column) const;
+  void put(int row, int column, Cell c);
+  void fill_rows(int top, int bottom, std::uint8_t attribute);  // blanks
+  void scroll_up(int top, int bottom, std::uint8_t attribute);
+
+  int cursor_row() const { return cursor_row_; }
+  int cursor_column() const { return cursor_column_; }
+  void set_cursor(int row, int column);
+  CursorShape cursor_shape() const { return cursor_shape_; }
+  void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
+
+  std::uint8_t border() const { return border_; }
+  void set_border(std::uint8_t colour) { border_ = colour; }
+
+  // The scrolls made since the last call, oldest first.
+  std::vector<Scroll> take_scrolls();
+
+ private:
+  int index(int row, int column) const;
+
+  int width_;
+  int height_;
+  std::vector<Cell> cells_;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  CursorShape cursor_shape_ = CursorShape::terminal_default;
+  std::uint8_t border_ = 0;
+  std::vector<Scroll> scrolls_;
+};
+
+}  // namespace loncalc::pc

@@ -1,0 +1,29 @@
+#pragma once
+// Raising a run-time error. An error leaves the failing statement and never
+// returns to it: it is thrown, and the dialogue's statement that made the
+// failing call adds its place of failure on the way out.
+#include <cstdint>
+#include <optional>
+
+namespace loncalc::runtime {
+
+// The message id of an ordinary run-time error is its number (class 0).
+namespace error {
+inline constexpr std::uint16_t illegal_function_call = 5;
+inline constexpr std::uint16_t overflow = 6;
+inline constexpr std::uint16_t division_by_zero = 11;
+inline constexpr std::uint16_t type_mismatch = 13;
+inline constexpr std::uint16_t device_io_error = 57;
+inline constexpr std::uint16_t input_past_end = 62;
+}  // namespace error
+
+struct RunTimeError {
+  std::uint16_t code;
+  std::optional<std::uint16_t> place;  // offset of the failing statement
+};
+
+// The break key at a prompted entry, after the entry moved its cursor to the
+// end of the typed text; the break report takes over.
+struct BreakKey {};
+
+}  // namespace loncalc::runtime

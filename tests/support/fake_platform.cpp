@@ -1,0 +1,93 @@
+#include "support/fake_platform.hpp"
+
+#include "pc/teletype.hpp"
+
+namespace loncalc::testing {
+
+void ScriptedKeyboard::type(std::string_view characters) {
+  for (char c : characters) key(pc::Key{0, static_cast<std::uint8_t>(c)});
+}
+
+void ScriptedKeyboard::paste(std::string_view characters) {
+  std::vector<pc::Key> keys;
+  for (char c : characters) keys.push_back(pc::Key{0, static_cast<std::uint8_t>(c)});
+  batch(std::move(keys));
+}
+
+void ScriptedKeyboard::key(pc::Key k) { batch({k}); }
+
+void ScriptedKeyboard::batch(std::vector<pc::Key> keys) {
+  if (!keys.empty()) batches_.push_back(std::move(keys));
+}
+
+pc::Key ScriptedKeyboard::read() {
+  if (current_.empty()) {
+    if (batches_.empty()) throw ScriptExhausted();
+    current_.assign(batches_.front().begin(), batches_.front().end());
+    batches_.pop_front();
+  }
+  pc::Key k = current_.front();
+  current_.pop_front();
+  ++reads_;
+  return k;
+}
+
+FakePlatform::FakePlatform(int width, int height) : screen_(width, height) {
+  display.width = width;
+  display.height = height;
+}
+
+pc::DisplayState FakePlatform::display_at_start() {
+  if (display_fails) throw std::runtime_error("display set-up failure asked for");
+  return display;
+}
+
+pc::InputByte FakePlatform::read_stdin_byte() {
+  if (stdin_index_ < stdin_bytes.size())
+    return {pc::InputByte::Kind::byte, static_cast<std::uint8_t>(stdin_bytes[stdin_index_++])};
+  return {stdin_fails_at_end ? pc::InputByte::Kind::failure : pc::InputByte::Kind::end, 0};
+}
+
+bool FakePlatform::write_stdout(std::string_view bytes) {
+  stdout_bytes.append(bytes);
+  return true;
+}
+
+void FakePlatform::direct_console_output(std::uint8_t c) {
+  if (c == 7) ++beeps;
+  if (!stdout_console) {
+    stdout_bytes.push_back(static_cast<char>(c));
+    return;
+  }
+  if (!taken_over) {
+    console_text.push_back(static_cast<char>(c));
+    return;
+  }
+  pc::teletype(screen_, c);
+}
+
+void FakePlatform::restore_display(int row, int column) {
+  display_restored = true;
+  restored_row = row;
+  restored_column = column;
+}
+
+std::string FakePlatform::row_text(int row) const {
+  std::string text;
+  for (int column = 1; column <= screen_.width(); ++column)
+    text.push_back(static_cast<char>(screen_.cell(row, column).code));
+  return text;
+}
+
+std::string FakePlatform::screen_text() const {
+  std::string text;
+  for (int row = 1; row <= screen_.height(); ++row) {
+    std::string line = row_text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    if (row < screen_.height()) text += '\n';
+  }
+  return text;
+}
+
+}  // namespace loncalc::testing
