@@ -22,6 +22,13 @@ struct RunTimeError {
   std::optional<std::uint16_t> place;  // offset of the failing statement
 };
 
+class Arithmetic;
+
+// Raises the run-time error of a trapped arithmetic condition recorded since
+// the last check (overflow and invalid operation: 6, division by zero: 11);
+// does nothing when none was recorded.
+void raise_pending_fault(Arithmetic& arithmetic);
+
 // The break key at a prompted entry, after the entry moved its cursor to the
 // end of the typed text; the break report takes over.
 struct BreakKey {};

@@ -1,0 +1,18 @@
+#pragma once
+// The place of failure shown in a run-time error report: the code segment of
+// the program and an offset that identifies each statement that can fail.
+#include <cstdint>
+
+namespace loncalc::dialogue::place {
+
+inline constexpr std::uint16_t segment = 0x1A2F;
+
+inline constexpr std::uint16_t hours_entry = 0x0062;
+inline constexpr std::uint16_t minutes_entry = 0x0079;
+inline constexpr std::uint16_t seconds_entry = 0x0090;
+inline constexpr std::uint16_t degrees_product = 0x00A3;
+inline constexpr std::uint16_t arcminutes_product = 0x00B4;
+inline constexpr std::uint16_t arcseconds_product = 0x00C5;
+inline constexpr std::uint16_t finish_entry = 0x017E;
+
+}  // namespace loncalc::dialogue::place
