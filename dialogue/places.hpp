@@ -1,11 +1,9 @@
 #pragma once
-// The place of failure shown in a run-time error report: the code segment of
-// the program and an offset that identifies each statement that can fail.
+// The offsets, within the program's code segment (runtime::code_segment), that
+// identify each statement that can fail, for the place in an error report.
 #include <cstdint>
 
 namespace loncalc::dialogue::place {
-
-inline constexpr std::uint16_t segment = 0x1A2F;
 
 inline constexpr std::uint16_t hours_entry = 0x0062;
 inline constexpr std::uint16_t minutes_entry = 0x0079;

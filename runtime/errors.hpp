@@ -17,6 +17,10 @@ inline constexpr std::uint16_t device_io_error = 57;
 inline constexpr std::uint16_t input_past_end = 62;
 }  // namespace error
 
+// The segment shown in the place of failure of every report: the program's
+// own code; the offset names the failing statement.
+inline constexpr std::uint16_t code_segment = 0x1A2F;
+
 struct RunTimeError {
   std::uint16_t code;
   std::optional<std::uint16_t> place;  // offset of the failing statement
