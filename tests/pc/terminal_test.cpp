@@ -1,0 +1,383 @@
+#include "pc/terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "pc/screen.hpp"
+#include "tests/pc/virtual_terminal.hpp"
+
+namespace loncalc::pc {
+namespace {
+
+using testing::shows_cursor;
+using testing::shows_grid;
+using testing::VirtualTerminal;
+
+// A grid, the terminal it is mirrored onto, and the presenter between them.
+struct Mirror {
+  explicit Mirror(int width = 80, int height = 25, int terminal_columns = 0)
+      : screen(width, height),
+        terminal(height, terminal_columns ? terminal_columns : width),
+        presenter(screen, terminal, terminal.columns()) {}
+  // Takes the terminal over with the cursor hidden and forgets those bytes.
+  void start() {
+    screen.set_cursor_shape(CursorShape::hidden);
+    presenter.take_over();
+    terminal.writes.clear();
+  }
+  std::string flushed() {
+    terminal.writes.clear();
+    presenter.flush();
+    std::string all;
+    for (const auto& w : terminal.writes) all += w;
+    return all;
+  }
+  Screen screen;
+  VirtualTerminal terminal;
+  Presenter presenter;
+};
+
+void fill_with_text(Screen& screen, std::uint8_t attribute) {
+  for (int row = 1; row <= screen.height(); ++row)
+    for (int column = 1; column <= screen.width(); ++column)
+      screen.put(row, column,
+                 Cell{static_cast<std::uint8_t>('A' + (row * 7 + column) % 26), attribute});
+}
+
+TEST(PresenterCells, EveryCodeInEveryAttribute) {
+  Mirror m;
+  m.start();
+  // 256 codes x 256 attributes, a screen of 2000 cells at a time.
+  const int cells = m.screen.width() * m.screen.height();
+  for (int first = 0; first < 256 * 256; first += cells) {
+    for (int i = 0; i < cells; ++i) {
+      const int k = (first + i) % (256 * 256);
+      m.screen.put(1 + i / m.screen.width(), 1 + i % m.screen.width(),
+                   Cell{static_cast<std::uint8_t>(k & 0xFF), static_cast<std::uint8_t>(k >> 8)});
+    }
+    m.presenter.flush();
+    ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "from combination " << first;
+  }
+  EXPECT_EQ(m.terminal.bells, 0) << "code 7 is a glyph on the screen, never the bell";
+  EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+}
+
+TEST(PresenterCells, ControlCodesNeverMoveTheTerminal) {
+  // Codes that are line ends, tabs, escapes and deletes to a terminal, written
+  // into the middle of a row whose neighbours must stay where they are.
+  Mirror m(40, 5);
+  m.start();
+  fill_with_text(m.screen, 0x1E);
+  const std::uint8_t codes[] = {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                                0x1B, 0x7F, 0x9B, 0xFF, 0x84, 0x8D, 0x90, 0x9D};
+  int column = 5;
+  for (std::uint8_t code : codes) m.screen.put(3, column++, Cell{code, 0x4F});
+  m.presenter.flush();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+  EXPECT_EQ(m.terminal.bells, 0);
+}
+
+TEST(PresenterCells, RandomEditsOverManyFlushes) {
+  for (const auto& [width, height, terminal_columns] :
+       {std::tuple{80, 25, 80}, std::tuple{40, 12, 40}, std::tuple{80, 24, 97}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " on " +
+                 std::to_string(terminal_columns));
+    Mirror m(width, height, terminal_columns);
+    m.start();
+    std::mt19937 random(20261222);
+    auto pick = [&random](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 300; ++round) {
+      const int edits = pick(0, 3) == 0 ? pick(100, 600) : pick(0, 8);
+      for (int e = 0; e < edits; ++e)
+        m.screen.put(
+            pick(1, height), pick(1, width),
+            Cell{static_cast<std::uint8_t>(pick(0, 255)), static_cast<std::uint8_t>(pick(0, 255))});
+      if (pick(0, 4) == 0) {
+        const int times = pick(1, 3);
+        const auto attribute = static_cast<std::uint8_t>(pick(0, 255));
+        for (int t = 0; t < times; ++t) m.screen.scroll_up(1, height - 1, attribute);
+      }
+      if (pick(0, 9) == 0) m.screen.fill_rows(pick(1, height), height, 0x07);
+      if (pick(0, 3) == 0) {
+        m.screen.set_cursor(pick(1, height), pick(1, width));
+        m.screen.set_cursor_shape(static_cast<CursorShape>(pick(0, 2)));
+      }
+      m.presenter.flush();
+      ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "round " << round;
+      ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "round " << round;
+    }
+  }
+}
+
+TEST(PresenterCells, LastColumnOfTheTerminalDoesNotWrapIntoTheNextRow) {
+  Mirror m(80, 4);
+  m.start();
+  for (int row = 1; row <= 4; ++row) m.screen.put(row, 80, Cell{'#', 0x07});
+  m.presenter.flush();
+  m.screen.put(2, 1, Cell{'a', 0x07});
+  m.screen.put(4, 1, Cell{'b', 0x70});
+  m.presenter.flush();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+}
+
+TEST(PresenterScroll, ViewportScrollsLeaveTheBottomRowAlone) {
+  for (const int times : {1, 2, 5, 23, 24, 30}) {
+    SCOPED_TRACE("scrolled " + std::to_string(times) + " times");
+    Mirror m(80, 25);
+    m.start();
+    fill_with_text(m.screen, 0x1F);
+    for (int column = 1; column <= 80; ++column) m.screen.put(25, column, Cell{'=', 0x4E});
+    m.presenter.flush();
+    for (int t = 0; t < times; ++t) m.screen.scroll_up(1, 24, 0x0E);
+    const std::string bytes = m.flushed();
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos) << "the terminal's region is scrolled";
+    EXPECT_NE(bytes.find("\x1b[r"), std::string::npos) << "and the region reset afterwards";
+  }
+}
+
+TEST(PresenterScroll, BlinkingBlanksFreedByAScrollAreSentAsCells) {
+  // The terminal's freed rows never blink; the grid's blank cells do.
+  Mirror m(40, 6);
+  m.start();
+  fill_with_text(m.screen, 0x07);
+  m.presenter.flush();
+  m.screen.scroll_up(1, 5, 0x9C);
+  m.presenter.flush();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+}
+
+TEST(PresenterScroll, ScrollsInterleavedWithWritesEndAsTheGrid) {
+  // Like lines printed at the bottom of the viewport: a row written, then a
+  // scroll, many times between two flushes.
+  Mirror m(80, 25);
+  m.start();
+  fill_with_text(m.screen, 0x07);
+  m.presenter.flush();
+  for (int line = 0; line < 10; ++line) {
+    for (int column = 1; column <= 12; ++column)
+      m.screen.put(24, column, Cell{static_cast<std::uint8_t>('0' + line), 0x0E});
+    m.screen.scroll_up(1, 24, line % 2 ? 0x07 : 0x0E);
+  }
+  m.presenter.flush();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+}
+
+TEST(PresenterScroll, FarFewerBytesThanARepaint) {
+  Mirror m(80, 25);
+  m.start();
+  fill_with_text(m.screen, 0x07);
+  m.presenter.flush();
+  m.screen.scroll_up(1, 24, 0x07);
+  const std::string scroll = m.flushed();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+
+  m.terminal.writes.clear();
+  m.presenter.repaint();
+  ASSERT_EQ(m.terminal.writes.size(), 1u);
+  const std::size_t repaint = m.terminal.writes[0].size();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+  // The scroll costs its control sequences and the one new row at most.
+  EXPECT_LE(scroll.size(), 120u);
+  EXPECT_GT(repaint, 20 * scroll.size());
+  RecordProperty("bytes_for_one_scroll", static_cast<int>(scroll.size()));
+  RecordProperty("bytes_for_repaint", static_cast<int>(repaint));
+}
+
+struct SmallChange {
+  const char* name;
+  int row;
+  int column;
+  Cell cell;
+  CursorShape shape;
+  int cursor_row;
+  int cursor_column;
+  std::string expected;
+};
+
+TEST(PresenterBytes, OneChangeIsOneShortWrite) {
+  // The start: attribute 7 everywhere, the cursor shown as an underline at
+  // (5, 10), the terminal's pen light grey on black.
+  const SmallChange cases[] = {
+      {"a typed character, the cursor moving on with it", 5, 10, Cell{'x', 0x07},
+       CursorShape::underline, 5, 11, "x"},
+      {"a typed character in another colour", 5, 10, Cell{'x', 0x0E}, CursorShape::underline, 5, 11,
+       "\x1b[93mx"},
+      {"a cell elsewhere on the row, the cursor back", 5, 30, Cell{'y', 0x07},
+       CursorShape::underline, 5, 10, "\x1b[30Gy\x1b[10G"},
+      {"a cell on another row with the cursor hidden", 12, 40, Cell{'z', 0x07}, CursorShape::hidden,
+       5, 10, "\x1b[?25l\x1b[12;40Hz"},
+      {"a glyph of a control code", 5, 10, Cell{0x01, 0x07}, CursorShape::underline, 5, 11,
+       "\xE2\x98\xBA"},
+      {"only the cursor: insert mode", 0, 0, Cell{}, CursorShape::block, 5, 10, "\x1b[2 q"},
+  };
+  for (const SmallChange& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m(80, 25);
+    m.screen.fill_rows(1, 25, 0x07);
+    m.screen.set_cursor(5, 10);
+    m.screen.set_cursor_shape(CursorShape::underline);
+    m.presenter.take_over();
+    if (c.row) m.screen.put(c.row, c.column, c.cell);
+    m.screen.set_cursor(c.cursor_row, c.cursor_column);
+    m.screen.set_cursor_shape(c.shape);
+    m.terminal.writes.clear();
+    m.presenter.flush();
+    ASSERT_EQ(m.terminal.writes.size(), 1u);
+    EXPECT_EQ(m.terminal.writes[0], c.expected);
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+  }
+}
+
+TEST(PresenterBytes, NothingChangedSendsNothing) {
+  Mirror m;
+  m.start();
+  m.presenter.flush();
+  EXPECT_TRUE(m.terminal.writes.empty());
+  m.screen.put(3, 3, m.screen.cell(3, 3));  // the same cell again
+  m.presenter.flush();
+  EXPECT_TRUE(m.terminal.writes.empty());
+}
+
+TEST(PresenterBytes, NothingBeforeTheTakeover) {
+  Mirror m;
+  m.screen.put(1, 1, Cell{'q', 0x0E});
+  m.presenter.flush();
+  m.presenter.repaint();
+  m.presenter.restore(1, 1);
+  EXPECT_TRUE(m.terminal.writes.empty());
+}
+
+TEST(PresenterCursor, ShapesAndVisibility) {
+  struct Step {
+    CursorShape shape;
+    int row;
+    int column;
+  };
+  const Step steps[] = {{CursorShape::hidden, 3, 3},     {CursorShape::underline, 7, 20},
+                        {CursorShape::block, 7, 21},     {CursorShape::hidden, 1, 1},
+                        {CursorShape::block, 25, 80},    {CursorShape::underline, 24, 1},
+                        {CursorShape::underline, 2, 80}, {CursorShape::hidden, 2, 80}};
+  Mirror m;
+  m.start();
+  int index = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(index++));
+    m.screen.set_cursor(s.row, s.column);
+    m.screen.set_cursor_shape(s.shape);
+    m.presenter.flush();
+    EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+  }
+}
+
+TEST(PresenterCursor, ShownCursorFollowsCellWritesOnItsRow) {
+  // The cells are written with the cursor shown; it must end where the grid
+  // has it, not where the last cell left the terminal's cursor.
+  Mirror m(40, 10);
+  m.start();
+  m.screen.set_cursor(4, 1);
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.presenter.flush();
+  for (int column = 1; column <= 40; ++column) {
+    m.screen.put(4, column, Cell{'k', 0x07});
+    m.screen.set_cursor(4, column < 40 ? column + 1 : 40);
+    m.presenter.flush();
+    ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "column " << column;
+  }
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+}
+
+TEST(PresenterTakeover, BlanksEveryColumnAndLeavesThoseBeyondTheWidthAfterwards) {
+  Mirror m(40, 6, 60);
+  const std::string junk(60 * 6, '%');
+  m.terminal.feed(junk);
+  m.start();
+  for (int row = 1; row <= 6; ++row)
+    for (int column = 41; column <= 60; ++column)
+      EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(row, column)), U' ') << row << "," << column;
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+
+  // Something else writes beyond the width; edits and a repaint leave it.
+  m.terminal.feed("\x1b[3;50H@");
+  m.screen.put(3, 40, Cell{'e', 0x07});
+  m.presenter.flush();
+  m.presenter.repaint();
+  EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(3, 50)), U'@');
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+}
+
+TEST(PresenterRepaint, RestoresATerminalThatWasWrittenOver) {
+  Mirror m(80, 25);
+  m.start();
+  fill_with_text(m.screen, 0x1E);
+  m.screen.set_cursor(10, 10);
+  m.screen.set_cursor_shape(CursorShape::block);
+  m.presenter.flush();
+  // A shell ran while the program was stopped: text, colours, cursor changed.
+  m.terminal.feed("\x1b[0m\x1b[2J\x1b[H$ fg\r\n\x1b[31mred\x1b[?25l\x1b[4 q");
+  m.presenter.repaint();
+  EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+  EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+}
+
+TEST(PresenterRestore, GivesTheTerminalBackWithTheScreenInPlace) {
+  struct Case {
+    int row;
+    int column;
+    int cursor_row;
+    int cursor_column;
+  };
+  for (const Case c : {Case{7, 1, 7, 1}, Case{24, 81, 24, 80}, Case{25, 40, 25, 40}}) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+    Mirror m(80, 25);
+    m.start();
+    fill_with_text(m.screen, 0x0C);
+    m.presenter.flush();
+    m.screen.put(1, 1, Cell{'!', 0x0E});  // unflushed: the restore sends it
+    m.terminal.writes.clear();
+    m.presenter.restore(c.row, c.column);
+    ASSERT_EQ(m.terminal.writes.size(), 1u);
+    EXPECT_NE(m.terminal.writes[0].find("\x1b[0 q"), std::string::npos);
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_TRUE(m.terminal.cursor_visible);
+    const VTermPos pos = m.terminal.cursor();
+    EXPECT_EQ(pos.row + 1, c.cursor_row);
+    EXPECT_EQ(pos.col + 1, c.cursor_column);
+    // The shell's next output is in the terminal's own colours.
+    m.terminal.feed("s");
+    const VTermScreenCell next = m.terminal.cell(c.cursor_row, c.cursor_column);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&next.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&next.bg));
+  }
+}
+
+TEST(PlainText, ControlCodesOfTheConsoleBeforeTheTakeover) {
+  const struct {
+    std::uint8_t code;
+    std::string bytes;
+  } cases[] = {
+      {'A', "A"},       {13, "\r"},       {10, "\n"},       {7, "\a"},        {0x00, " "},
+      {0xFF, " "},      {0x01, "\u263A"}, {0x08, "\u25D8"}, {0x09, "\u25CB"}, {0x1B, "\u2190"},
+      {0x7F, "\u2302"}, {0x9B, "\u00A2"}, {0xB0, "\u2591"}, {0xE0, "\u03B1"}, {0x0C, "\u2640"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plain_text(c.code), c.bytes) << int{c.code};
+}
+
+TEST(PlainText, TextBeforeTheTakeoverReadsOnATerminal) {
+  VirtualTerminal terminal(5, 40);
+  terminal.feed("\x1b[3;5H");  // wherever the user's cursor stood
+  std::string out;
+  for (char c : std::string("NO87 \x01 on\r\nx")) out += plain_text(static_cast<std::uint8_t>(c));
+  terminal.feed(out);
+  EXPECT_EQ(VirtualTerminal::glyph(terminal.cell(3, 5)), U'N');
+  EXPECT_EQ(VirtualTerminal::glyph(terminal.cell(3, 10)), U'\u263A');
+  EXPECT_EQ(VirtualTerminal::glyph(terminal.cell(4, 1)), U'x');
+}
+
+}  // namespace
+}  // namespace loncalc::pc
