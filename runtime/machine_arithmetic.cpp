@@ -1,0 +1,161 @@
+// The arithmetic on the machine's floating point: single values as float,
+// the intermediate precision as long double, which must be the x87 format
+// (64-bit significand). Every step runs under the x87 control word that the
+// program's environment stands for, set here around each operation so that
+// nothing else in the process can change the rounding.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "runtime/arithmetic.hpp"
+#include "runtime/pow10.hpp"
+
+namespace loncalc::runtime {
+namespace {
+
+constexpr std::uint32_t kQuietNaN = 0x7FC00000u;
+
+#if defined(__x86_64__) || defined(__i386__)
+// 64-bit precision, rounding to nearest, every exception masked: the trapped
+// conditions are found from the results instead (an infinite result, or the
+// double threshold), which keeps the machine free of pending exceptions.
+class X87Environment {
+ public:
+  X87Environment() {
+    asm volatile("fnstcw %0" : "=m"(saved_) : : "memory");
+    std::uint16_t wanted = 0x037F;
+    asm volatile("fldcw %0" : : "m"(wanted) : "memory");
+  }
+  ~X87Environment() { asm volatile("fldcw %0" : : "m"(saved_) : "memory"); }
+  X87Environment(const X87Environment&) = delete;
+  X87Environment& operator=(const X87Environment&) = delete;
+
+ private:
+  std::uint16_t saved_ = 0;
+};
+#else
+class X87Environment {};
+#endif
+
+// Keeps the compiler from moving a computation across the control word's
+// change: the value counts as read and rewritten in memory here.
+template <typename T>
+void barrier(T& value) {
+  asm volatile("" : "+m"(value) : : "memory");
+}
+
+// Stores an intermediate as a single through the x87, so that its rounding
+// follows the control word above.
+Single to_single(long double intermediate) {
+  volatile long double held = intermediate;
+  Single stored = static_cast<Single>(held);
+  barrier(stored);
+  return stored;
+}
+
+const long double* factors() {
+  static const auto table = [] {
+    struct Table {
+      long double value[2][3][8];
+    } t{};
+    for (int r = 0; r < 2; ++r)
+      for (int k = 0; k < 3; ++k)
+        for (int d = 0; d < 8; ++d) {
+          const Pow10Factor& f = pow10_factors[r][k][d];
+          t.value[r][k][d] = std::ldexp(static_cast<long double>(f.significand), f.exponent);
+        }
+    return t;
+  }();
+  return &table.value[0][0][0];
+}
+
+long double factor(bool reciprocal, int k, int d) {
+  return factors()[(reciprocal ? 24 : 0) + k * 8 + d];
+}
+
+class MachineArithmetic final : public Arithmetic {
+ public:
+  Single multiply(Single a, Single b) override {
+    if (!std::isfinite(a) || !std::isfinite(b)) return invalid();
+    X87Environment environment;
+    barrier(a);
+    barrier(b);
+    return stored(static_cast<long double>(a) * static_cast<long double>(b));
+  }
+
+  Single add(Single a, Single b) override {
+    if (!std::isfinite(a) || !std::isfinite(b)) return invalid();
+    X87Environment environment;
+    barrier(a);
+    barrier(b);
+    return stored(static_cast<long double>(a) + static_cast<long double>(b));
+  }
+
+  Single floor_hundredths(Single s) override {
+    if (!std::isfinite(s)) return invalid();
+    X87Environment environment;
+    barrier(s);
+    long double scaled = static_cast<long double>(s) * 100.0L;
+    barrier(scaled);
+    long double whole = std::floor(scaled);
+    barrier(whole);
+    return stored(whole / 100.0L);
+  }
+
+  Conversion decimal_to_single(std::uint64_t m, int e, bool negative) override {
+    const long double double_limit = std::ldexp(static_cast<long double>((1ULL << 54) - 1), 970);
+    X87Environment environment;
+    long double v = static_cast<long double>(m);
+    barrier(v);
+    bool reciprocal = e < 0;
+    unsigned magnitude = reciprocal ? static_cast<unsigned>(-e) : static_cast<unsigned>(e);
+    for (int k = 0; k < 3; ++k, magnitude >>= 3) {
+      int d = static_cast<int>(magnitude & 7u);
+      if (d == 0) continue;
+      v *= factor(reciprocal, k, d);
+      barrier(v);
+    }
+    if (v >= double_limit) {
+      record(Fault::overflow);
+      return Conversion{0, true};
+    }
+    volatile double as_double = static_cast<double>(v);
+    double signed_double = negative ? -as_double : as_double;
+    Single single = to_single(static_cast<long double>(signed_double));
+    if (std::isinf(single)) {
+      record(Fault::overflow);
+      return Conversion{0, true};
+    }
+    return Conversion{single, false};
+  }
+
+  Single from_integer(std::int32_t v) override {
+    X87Environment environment;
+    barrier(v);
+    return to_single(static_cast<long double>(v));
+  }
+
+ private:
+  Single stored(long double intermediate) {
+    Single s = to_single(intermediate);
+    if (std::isinf(s)) record(Fault::overflow);
+    return s;
+  }
+
+  Single invalid() {
+    record(Fault::invalid);
+    return single_from_bits(kQuietNaN);
+  }
+};
+
+}  // namespace
+
+bool machine_has_extended() {
+  return std::numeric_limits<long double>::digits == 64;
+}
+
+std::unique_ptr<Arithmetic> make_machine_arithmetic() {
+  return std::make_unique<MachineArithmetic>();
+}
+
+}  // namespace loncalc::runtime
