@@ -1,0 +1,159 @@
+#include "pc/terminal_modes.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace loncalc::pc {
+namespace {
+
+// A pseudo-terminal pair; the slave side stands for the user's terminal.
+struct Pty {
+  Pty() {
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) master = slave = -1;
+  }
+  ~Pty() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  termios modes() const {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    return t;
+  }
+  void set(const termios& t) const { ::tcsetattr(slave, TCSANOW, &t); }
+  int master = -1;
+  int slave = -1;
+};
+
+// The modes a user's shell typically leaves, with every flag that raw mode
+// must clear switched on.
+termios cooked(termios t) {
+  t.c_iflag |= BRKINT | ICRNL | INLCR | ISTRIP | IXON | IXOFF | IXANY | IUTF8;
+  t.c_oflag |= OPOST | ONLCR;
+  t.c_lflag |= ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN;
+  return t;
+}
+
+TEST(TerminalModes, RawModeClearsEchoLinesSignalsFlowControlAndTranslation) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.modes());
+  pty.set(before);
+  TerminalModes modes(pty.slave);
+  ASSERT_TRUE(modes.valid());
+  ASSERT_TRUE(modes.set_raw());
+  const termios raw = pty.modes();
+
+  const struct {
+    const char* name;
+    tcflag_t termios::*field;
+    tcflag_t flag;
+  } cleared[] = {
+      {"BRKINT", &termios::c_iflag, BRKINT}, {"ICRNL", &termios::c_iflag, ICRNL},
+      {"INLCR", &termios::c_iflag, INLCR},   {"IGNCR", &termios::c_iflag, IGNCR},
+      {"ISTRIP", &termios::c_iflag, ISTRIP}, {"IXON", &termios::c_iflag, IXON},
+      {"IXOFF", &termios::c_iflag, IXOFF},   {"IXANY", &termios::c_iflag, IXANY},
+      {"PARMRK", &termios::c_iflag, PARMRK}, {"OPOST", &termios::c_oflag, OPOST},
+      {"ECHO", &termios::c_lflag, ECHO},     {"ECHONL", &termios::c_lflag, ECHONL},
+      {"ICANON", &termios::c_lflag, ICANON}, {"ISIG", &termios::c_lflag, ISIG},
+      {"IEXTEN", &termios::c_lflag, IEXTEN},
+  };
+  for (const auto& c : cleared) EXPECT_EQ(raw.*c.field & c.flag, 0u) << c.name;
+  EXPECT_EQ(raw.c_cc[VMIN], 0);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+  // What raw mode has no business with stays as found.
+  EXPECT_EQ(raw.c_cflag, before.c_cflag);
+  EXPECT_NE(raw.c_iflag & IUTF8, 0u);
+  EXPECT_EQ(raw.c_cc[VERASE], before.c_cc[VERASE]);
+  EXPECT_EQ(cfgetospeed(&raw), cfgetospeed(&before));
+}
+
+TEST(TerminalModes, ControlKeysArriveAsTyped) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  pty.set(cooked(pty.modes()));
+  TerminalModes modes(pty.slave);
+  ASSERT_TRUE(modes.set_raw());
+  // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q, CR, Ctrl-D, a top-bit byte.
+  const std::string typed = "\x03\x1a\x1c\x13\x11\r\x04\xe9";
+  ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::string got;
+  char buffer[64];
+  pollfd p{pty.slave, POLLIN, 0};
+  while (got.size() < typed.size() && ::poll(&p, 1, 5000) > 0) {
+    const ssize_t n = ::read(pty.slave, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, typed);
+}
+
+TEST(TerminalModes, RestoreGivesBackTheModesByteForByte) {
+  const struct {
+    const char* name;
+    termios (*prepare)(termios);
+  } starts[] = {
+      {"as the pseudo-terminal opened", [](termios t) { return t; }},
+      {"a cooked shell terminal", cooked},
+      {"an unusual one",
+       [](termios t) {
+         t.c_iflag |= IGNCR | IXANY;
+         t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+         t.c_cc[VERASE] = 0x08;
+         t.c_cc[VMIN] = 3;
+         t.c_cc[VTIME] = 7;
+         cfsetspeed(&t, B9600);
+         return t;
+       }},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    pty.set(start.prepare(pty.modes()));
+    const termios found = pty.modes();
+    TerminalModes modes(pty.slave);
+    ASSERT_TRUE(modes.set_raw());
+    const termios raw = pty.modes();
+    ASSERT_NE(std::memcmp(&found, &raw, sizeof found), 0) << "raw mode changed nothing";
+    ASSERT_TRUE(modes.restore());
+    const termios after = pty.modes();
+    EXPECT_EQ(std::memcmp(&found, &after, sizeof found), 0);
+    // Restoring twice is harmless.
+    ASSERT_TRUE(modes.restore());
+    const termios again = pty.modes();
+    EXPECT_EQ(std::memcmp(&found, &again, sizeof found), 0);
+  }
+}
+
+TEST(TerminalModes, EraseCharacterOfTheTerminal) {
+  termios t{};
+  const struct {
+    cc_t erase;
+    std::uint8_t key;
+  } cases[] = {{0x7F, 0x7F}, {0x08, 0x08}, {_POSIX_VDISABLE, 0x7F}};
+  for (const auto& c : cases) {
+    t.c_cc[VERASE] = c.erase;
+    EXPECT_EQ(erase_character(t), c.key) << int{c.erase};
+  }
+}
+
+TEST(TerminalModes, NotATerminal) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  TerminalModes modes(fds[0]);
+  EXPECT_FALSE(modes.valid());
+  EXPECT_FALSE(modes.set_raw());
+  EXPECT_FALSE(modes.restore());
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_FALSE(TerminalModes(-1).valid());
+}
+
+}  // namespace
+}  // namespace loncalc::pc
