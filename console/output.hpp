@@ -1,8 +1,10 @@
 #pragma once
 // The console: the one record of the print position, the colours and the
 // output target, and the console statements that print through it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "pc/platform.hpp"
@@ -55,7 +57,44 @@ class Console {
 
   pc::Platform& platform() { return platform_; }
 
+  // The screen's own character output and line end, whatever the output
+  // target: the line editor echoes on the screen also when standard output
+  // is redirected.
+  void write_char_on_screen(std::uint8_t code);
+  void end_line_on_screen();
+
+  // Groups console operations so that the terminal is brought up to date
+  // once, when the outermost group ends, instead of after each of them.
+  class Update {
+   public:
+    explicit Update(Console& console);
+    ~Update();
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+
+   private:
+    Console& console_;
+  };
+
  private:
+  void use_display();
+  void finish_operation();
+  void flush_stdout();
+  void place_screen_cursor();
+  void hide_shape();
+  void advance_row();
+  void screen_line_end();
+  void screen_glyph(std::uint8_t code);
+  void screen_control(std::uint8_t code);
+  void screen_char(std::uint8_t code);
+  void stdout_line_end();
+  void stdout_char(std::uint8_t code);
+  void any_char(std::uint8_t code);
+  void any_line_end();
+  void fit(std::size_t length);
+  void blank_screen();
+  void draw_key_line();
+
   pc::Platform& platform_;
   int width_;
   int height_;
@@ -69,6 +108,9 @@ class Console {
   int stdout_column_ = 1;
   bool display_used_ = false;
   bool key_line_on_ = false;
+  bool start_scroll_pending_ = false;
+  int update_depth_ = 0;
+  std::string stdout_buffer_;
 };
 
 }  // namespace loncalc::console
