@@ -49,24 +49,38 @@ DecimalDigits round_half_up(const DecimalDigits& in, std::size_t keep) {
   return out;
 }
 
+// point: how many digits stand before the decimal point (may be zero or less,
+// or beyond the digits).
 std::string fixed_notation(const std::string& digits, int point) {
-  // point: how many digits stand before the decimal point (may be <= 0 or
-  // beyond the digits).
   const int n = static_cast<int>(digits.size());
-  if (point >= n) return digits + std::string(static_cast<std::size_t>(point - n), '0');
-  if (point > 0) {
-    return digits.substr(0, static_cast<std::size_t>(point)) + "." +
-           digits.substr(static_cast<std::size_t>(point));
+  std::string out;
+  if (point >= n) {
+    out = digits;
+    out.append(static_cast<std::size_t>(point - n), '0');
+  } else if (point > 0) {
+    out = digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  } else {
+    out += '.';
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
   }
-  return "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  return out;
 }
 
 std::string scientific_notation(const std::string& digits, int exponent) {
-  std::string out = digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  std::string magnitude = std::to_string(std::abs(exponent));
-  if (magnitude.size() < 2) magnitude.insert(0, "0");
-  return out + "E" + (exponent < 0 ? "-" : "+") + magnitude;
+  std::string out(1, digits[0]);
+  if (digits.size() > 1) {
+    out += '.';
+    out += digits.substr(1);
+  }
+  out += 'E';
+  out += exponent < 0 ? '-' : '+';
+  const std::string magnitude = std::to_string(std::abs(exponent));
+  if (magnitude.size() < 2) out += '0';
+  out += magnitude;
+  return out;
 }
 
 }  // namespace
@@ -104,9 +118,13 @@ std::string number_text_from_digits(const DecimalDigits& magnitude, bool negativ
   const int n = static_cast<int>(kept.digits.size());
   const int last_place = kept.exponent - (n - 1);  // power of ten of the last digit
   const int point = kept.exponent + 1;
-  const std::string sign = negative ? "-" : " ";
-  if (last_place >= -7 && point <= 7) return sign + fixed_notation(kept.digits, point);
-  return sign + scientific_notation(kept.digits, kept.exponent);
+  std::string out(1, negative ? '-' : ' ');
+  if (last_place >= -7 && point <= 7) {
+    out += fixed_notation(kept.digits, point);
+  } else {
+    out += scientific_notation(kept.digits, kept.exponent);
+  }
+  return out;
 }
 
 std::string reference_number_text(float v) {

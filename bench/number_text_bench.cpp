@@ -1,0 +1,26 @@
+// The number text of a few typical values: those the dialogue prints (a
+// whole number, a half, hundredths), a scientific one, and a subnormal.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "console/number_text.hpp"
+
+namespace {
+
+void number_text_of(benchmark::State& state, float v) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    auto text = loncalc::console::number_text(v);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+BENCHMARK_CAPTURE(number_text_of, degrees_22_5, 22.5f);
+BENCHMARK_CAPTURE(number_text_of, whole_359, 359.0f);
+BENCHMARK_CAPTURE(number_text_of, hundredths_59_85, 59.85f);
+BENCHMARK_CAPTURE(number_text_of, scientific_12345678, 12345678.0f);
+BENCHMARK_CAPTURE(number_text_of, subnormal, std::bit_cast<float>(std::uint32_t{0x00012345}));
+
+}  // namespace
