@@ -1,0 +1,83 @@
+#include "pc/dos.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace loncalc::pc {
+
+bool is_console(int fd) {
+  return ::isatty(fd) == 1;
+}
+
+TerminalChoice choose_terminal(bool stdout_is_console) {
+  if (stdout_is_console) return {STDOUT_FILENO, false};
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && is_console(fd)) return {fd, true};
+  if (fd >= 0) ::close(fd);
+  return {};
+}
+
+InputByte read_byte(int fd) {
+  for (;;) {
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n == 1) return {InputByte::Kind::byte, byte};
+    if (n == 0) return {InputByte::Kind::end, 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a non-blocking input: wait for it
+      pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    return {InputByte::Kind::failure, 0};
+  }
+}
+
+bool write_bytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    return n < 0 && (errno == EPIPE || errno == ENOSPC || errno == EDQUOT);
+  }
+  return true;
+}
+
+std::vector<std::string> environment_entries() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+TerminalSize terminal_size(int fd) {
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
+}
+
+std::optional<DisplayState> geometry_for(TerminalSize size) {
+  if (size.rows == 0 || size.columns == 0) size = {25, 80};
+  if (size.columns < 40 || size.rows < 3) return std::nullopt;
+  DisplayState display;
+  display.width = size.columns >= 80 ? 80 : 40;
+  display.height = size.rows;
+  display.cursor_row = 1;
+  display.cursor_column = 1;
+  return display;
+}
+
+}  // namespace loncalc::pc

@@ -1,0 +1,51 @@
+#pragma once
+// The operating system's services as the program uses them: the console
+// check, the terminal to show the screen on, byte input from a redirected
+// standard input, writes to standard output, the environment and the exit.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/platform.hpp"
+
+namespace loncalc::pc {
+
+// A handle is the console when it is a terminal.
+bool is_console(int fd);
+
+// The terminal the screen is shown on: standard output when it is a terminal,
+// else the controlling terminal when it can be opened, else none (-1, the
+// grid is then kept but never shown). owned tells whether it was opened here.
+struct TerminalChoice {
+  int fd = -1;
+  bool owned = false;
+};
+TerminalChoice choose_terminal(bool stdout_is_console);
+
+// One byte of fd, waiting for it: a byte, the end of the input, or a device
+// failure.
+InputByte read_byte(int fd);
+
+// All of the bytes to fd. A write that the system refuses because the reader
+// went away or the disk is full loses the bytes and counts as done; any other
+// failure is false.
+bool write_bytes(int fd, std::string_view bytes);
+
+// The process's environment, "NAME=value" entries in their order.
+std::vector<std::string> environment_entries();
+
+// The terminal's size in rows and columns; 0 where it is not known.
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+TerminalSize terminal_size(int fd);
+
+// The screen's geometry on a terminal of that size: 80 columns when it has at
+// least 80, 40 when it has 40 to 79, its row count. Fewer than 40 columns or
+// 3 rows is no usable display (nullopt). A size that is not known counts as
+// 80 x 25.
+std::optional<DisplayState> geometry_for(TerminalSize size);
+
+}  // namespace loncalc::pc

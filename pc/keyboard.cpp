@@ -1,0 +1,112 @@
+#include "pc/keyboard.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+
+namespace loncalc::pc {
+
+Keyboard::Keyboard(int input_fd, std::uint8_t erase_character)
+    : input_fd_(input_fd), decoder_(erase_character) {}
+
+void Keyboard::set_wake(int wake_fd, std::function<void()> on_wake) {
+  wake_fd_ = wake_fd;
+  on_wake_ = std::move(on_wake);
+}
+
+void Keyboard::woken() {
+  if (on_wake_) on_wake_();
+}
+
+void Keyboard::drain_wake() {
+  char bytes[64];
+  while (::read(wake_fd_, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void Keyboard::push(Key key) {
+  queue_.push_back(key);
+}
+
+void Keyboard::take_decoded() {
+  while (std::optional<Key> key = decoder_.next()) queue_.push_back(*key);
+}
+
+bool Keyboard::read_arrived(int timeout_ms) {
+  if (input_fd_ < 0 || input_gone_) return false;
+  pollfd p{input_fd_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, timeout_ms);
+  if (ready <= 0) return false;
+  if ((p.revents & POLLIN) == 0) {
+    // The terminal hung up: nothing will ever be typed again.
+    input_gone_ = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return false;
+  }
+  char bytes[256];
+  const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n <= 0) {
+    input_gone_ = true;  // readable with nothing to read: the end of the input
+    return false;
+  }
+  decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+  take_decoded();
+  return true;
+}
+
+// A lone Esc, or the first bytes of a sequence: the rest of a sequence comes
+// at once from the terminal, so a short wait tells the two apart.
+void Keyboard::finish_partial() {
+  while (decoder_.has_partial()) {
+    if (!read_arrived(kEscapeWaitMilliseconds)) {
+      decoder_.timeout();
+      take_decoded();
+    }
+  }
+}
+
+bool Keyboard::key_waiting() {
+  woken();
+  if (!queue_.empty()) return true;
+  if (read_arrived(0)) finish_partial();
+  return !queue_.empty();
+}
+
+Key Keyboard::read_key() {
+  for (;;) {
+    woken();
+    if (!queue_.empty()) {
+      const Key key = queue_.front();
+      queue_.pop_front();
+      return key;
+    }
+    pollfd fds[2];
+    nfds_t count = 0;
+    const bool input = input_fd_ >= 0 && !input_gone_;
+    if (input) fds[count++] = pollfd{input_fd_, POLLIN, 0};
+    if (wake_fd_ >= 0) fds[count++] = pollfd{wake_fd_, POLLIN, 0};
+    if (count == 0) {
+      ::pause();  // only a signal can bring a key now
+      continue;
+    }
+    if (::poll(fds, count, -1) < 0) continue;  // a signal: look at the requests
+    if (input && fds[0].revents != 0 && read_arrived(0)) finish_partial();
+    if (wake_fd_ >= 0 && fds[count - 1].revents != 0) drain_wake();
+  }
+}
+
+void Keyboard::discard_keys() {
+  woken();
+  while (read_arrived(0)) {
+  }
+  if (decoder_.has_partial()) {
+    decoder_.timeout();
+    take_decoded();
+  }
+  queue_.clear();
+}
+
+}  // namespace loncalc::pc

@@ -1,0 +1,52 @@
+#pragma once
+// The BIOS keyboard buffer: a queue of PC keys, fed from the terminal's input
+// through the key decoder. A key counts as waiting when it is in the queue or
+// its bytes have already arrived (checked without blocking), so type-ahead and
+// pastes arrive as they did on the PC.
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "pc/key.hpp"
+#include "pc/keyboard_decoder.hpp"
+
+namespace loncalc::pc {
+
+class Keyboard {
+ public:
+  // input_fd: the terminal's input (-1: no keyboard at all, nothing is ever
+  // typed).
+  Keyboard(int input_fd, std::uint8_t erase_character);
+
+  // wake_fd: a non-blocking descriptor that becomes readable when something
+  // other than a key needs the waiting reader (-1: none); the keyboard empties
+  // it. on_wake runs at every keyboard call and after every wake-up, before
+  // the queue is looked at; it may push() keys.
+  void set_wake(int wake_fd, std::function<void()> on_wake);
+
+  bool key_waiting();
+  Key read_key();  // waits for a key
+  void discard_keys();
+  void push(Key key);  // a key that comes from elsewhere (Ctrl-Break)
+
+  // How long a lone Esc waits for the rest of a sequence.
+  static constexpr int kEscapeWaitMilliseconds = 30;
+
+ private:
+  void woken();
+  void drain_wake();
+  // Reads what has arrived (waiting at most timeout_ms for it) and decodes it;
+  // false when nothing came.
+  bool read_arrived(int timeout_ms);
+  void take_decoded();
+  void finish_partial();
+
+  int input_fd_;
+  int wake_fd_ = -1;
+  std::function<void()> on_wake_;
+  KeyboardDecoder decoder_;
+  std::deque<Key> queue_;
+  bool input_gone_ = false;
+};
+
+}  // namespace loncalc::pc

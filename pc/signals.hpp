@@ -1,0 +1,57 @@
+#pragma once
+// The signal dispositions that the program changes for its run, in place of
+// the PC's interrupt vectors and break checking: SIGINT becomes the
+// Ctrl-Break key; SIGTERM, SIGHUP and SIGQUIT give the terminal back and end
+// the process by the same signal; SIGTSTP gives the terminal back and stops,
+// SIGCONT takes it again and asks for a repaint, as does SIGWINCH; SIGPIPE is
+// ignored so that a refused write never ends the program.
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+namespace loncalc::pc {
+
+// What the handlers need to give the terminal back and take it again, all
+// prepared before the first signal can arrive.
+struct TerminalHandover {
+  int modes_fd = -1;  // the terminal whose modes are switched; -1: none
+  termios found{};    // its modes as found
+  termios raw{};      // its modes for the run
+};
+
+// Saves the dispositions found and installs the handlers. A signal that was
+// ignored when the program started (SIGINT, SIGTERM, SIGHUP, SIGQUIT or
+// SIGTSTP under nohup or a shell without job control) stays ignored.
+void install_signal_handlers(const TerminalHandover& handover);
+// Every disposition back as found. Does nothing when they are not installed.
+void restore_signal_handlers();
+bool signal_handlers_installed();
+
+// The bytes that the handlers write to the display (fd) when they give the
+// terminal back: cursor, shape, colours. Kept up to date by the presenter's
+// owner; safe against a signal arriving while they are replaced.
+void set_give_back_bytes(int display_fd, std::string_view bytes);
+
+// Requests left by the handlers; each call takes the request away.
+bool take_break_request();    // SIGINT: the Ctrl-Break key
+bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted whole
+
+// Readable (and non-blocking) after each request, so that a wait on input
+// wakes for it; -1 while the handlers are not installed.
+int signal_wake_fd();
+
+// The handled signals held back for a scope (a restore, or a write that must
+// reach the terminal whole before a handler writes).
+class HandledSignalsBlocked {
+ public:
+  HandledSignalsBlocked();
+  ~HandledSignalsBlocked();
+  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace loncalc::pc

@@ -1,0 +1,180 @@
+#include "pc/unix_platform.hpp"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <stdexcept>
+
+#include "pc/signals.hpp"
+#include "pc/teletype.hpp"
+
+namespace loncalc::pc {
+namespace {
+
+std::uint8_t erase_character_of(int fd) {
+  termios modes{};
+  if (fd < 0 || ::tcgetattr(fd, &modes) != 0) return 0x7F;
+  return erase_character(modes);
+}
+
+}  // namespace
+
+UnixPlatform::Setup UnixPlatform::find_setup() {
+  Setup setup{};
+  setup.stdin_console = is_console(STDIN_FILENO);
+  setup.stdout_console = is_console(STDOUT_FILENO);
+  setup.terminal = choose_terminal(setup.stdout_console);
+  if (setup.terminal.fd >= 0) {
+    const TerminalSize size = terminal_size(setup.terminal.fd);
+    setup.display = geometry_for(size);
+    setup.terminal_columns = size.columns;
+  } else {
+    setup.display = geometry_for(TerminalSize{25, 80});  // headless
+  }
+  // Keys come from standard input when it is a terminal, else from the
+  // terminal the screen is on.
+  setup.keyboard_fd = setup.stdin_console ? STDIN_FILENO : setup.terminal.fd;
+  return setup;
+}
+
+UnixPlatform::UnixPlatform() : UnixPlatform(find_setup()) {}
+
+UnixPlatform::UnixPlatform(const Setup& setup)
+    : stdin_console_(setup.stdin_console),
+      stdout_console_(setup.stdout_console),
+      terminal_(setup.terminal),
+      display_(setup.display),
+      keyboard_fd_(setup.keyboard_fd),
+      screen_(display_ ? display_->width : 80, display_ ? display_->height : 25),
+      output_(terminal_.fd),
+      presenter_(screen_, output_, setup.terminal_columns),
+      keyboard_(setup.keyboard_fd, erase_character_of(setup.keyboard_fd)) {}
+
+UnixPlatform::~UnixPlatform() {
+  restore_break_checking();
+  if (terminal_.owned) ::close(terminal_.fd);
+}
+
+DisplayState UnixPlatform::display_at_start() {
+  if (!display_) throw std::runtime_error("the terminal is too small for the screen");
+  return *display_;
+}
+
+void UnixPlatform::take_over_display() {
+  if (taken_over_) return;
+  taken_over_ = true;
+  if (terminal_.fd < 0) return;
+  {
+    HandledSignalsBlocked hold;
+    presenter_.take_over();
+  }
+  keep_give_back_current();
+}
+
+void UnixPlatform::present() {
+  if (!shown()) return;
+  flush(take_repaint_request());
+}
+
+// One whole write to the terminal, which no handler may cut into.
+void UnixPlatform::flush(bool whole) {
+  {
+    HandledSignalsBlocked hold;
+    if (whole)
+      presenter_.repaint();
+    else
+      presenter_.flush();
+  }
+  keep_give_back_current();
+}
+
+void UnixPlatform::keep_give_back_current() {
+  if (!shown() || !break_checking_off_) return;
+  set_give_back_bytes(terminal_.fd,
+                      give_back_sequence(screen_.cursor_row(), screen_.cursor_column()));
+}
+
+void UnixPlatform::on_keyboard_wake() {
+  if (take_break_request()) keyboard_.push(ctrl_break_key);
+  if (take_repaint_request() && shown()) flush(true);
+}
+
+void UnixPlatform::pause() {
+  timespec left{0, 50'000'000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+InputByte UnixPlatform::read_stdin_byte() {
+  return read_byte(STDIN_FILENO);
+}
+
+bool UnixPlatform::write_stdout(std::string_view bytes) {
+  if (!stdout_console_) return write_bytes(STDOUT_FILENO, bytes);
+  // Handle 1 is the console: its bytes are shown as the console shows them.
+  for (char c : bytes) direct_console_output(static_cast<std::uint8_t>(c));
+  return true;
+}
+
+void UnixPlatform::direct_console_output(std::uint8_t c) {
+  if (!stdout_console_) {
+    const char byte = static_cast<char>(c);
+    write_bytes(STDOUT_FILENO, std::string_view(&byte, 1));
+    return;
+  }
+  if (!presenter_.taken_over()) {
+    write_bytes(terminal_.fd, plain_text(c));
+    return;
+  }
+  if (c == 7) {
+    present();
+    write_bytes(terminal_.fd, "\a");
+    return;
+  }
+  teletype(screen_, c);
+  present();
+}
+
+void UnixPlatform::switch_break_checking_off() {
+  if (break_checking_off_) return;
+  HandledSignalsBlocked hold;  // no handler runs before everything is in place
+  modes_.emplace(keyboard_fd_);
+  TerminalHandover handover;
+  if (modes_->valid()) {
+    handover.modes_fd = modes_->fd();
+    handover.found = modes_->found();
+    handover.raw = modes_->raw();
+  }
+  install_signal_handlers(handover);
+  keyboard_.set_wake(signal_wake_fd(), [this] { on_keyboard_wake(); });
+  modes_->set_raw();
+  break_checking_off_ = true;
+  keep_give_back_current();
+}
+
+void UnixPlatform::restore_display(int print_row, int print_column) {
+  if (!shown()) return;
+  HandledSignalsBlocked hold;
+  presenter_.restore(print_row, print_column);
+  if (break_checking_off_) set_give_back_bytes(terminal_.fd, {});  // given back already
+}
+
+void UnixPlatform::restore_break_checking() {
+  if (!break_checking_off_) return;
+  // With the signals held, a stop that comes now finds the modes as they
+  // were found, and its handler is the one found.
+  HandledSignalsBlocked hold;
+  keyboard_.set_wake(-1, {});
+  restore_signal_handlers();
+  modes_->restore();
+  break_checking_off_ = false;
+}
+
+void UnixPlatform::exit(int code) {
+  restore_break_checking();  // in case the ending did not
+  ::_exit(code);
+}
+
+}  // namespace loncalc::pc
