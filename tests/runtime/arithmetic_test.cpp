@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "support/numeric_reference.hpp"
+
 namespace loncalc::runtime {
 namespace {
 
@@ -23,7 +25,7 @@ std::unique_ptr<Arithmetic> make_backend(const std::string& name) {
   return name == "software" ? make_software_arithmetic() : make_machine_arithmetic();
 }
 
-class ArithmeticTest : public testing::TestWithParam<std::string> {
+class ArithmeticTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "machine" && !machine_has_extended()) {
@@ -37,7 +39,7 @@ class ArithmeticTest : public testing::TestWithParam<std::string> {
   std::unique_ptr<Arithmetic> arithmetic_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, ArithmeticTest, testing::Values("software", "machine"),
+INSTANTIATE_TEST_SUITE_P(Backends, ArithmeticTest, ::testing::Values("software", "machine"),
                          [](const auto& info) { return info.param; });
 
 struct ProductCase {
@@ -62,7 +64,7 @@ TEST_P(ArithmeticTest, ProductsByFifteen) {
       {single_from_bits(0x00200000u), 0x01700000u},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "operand bits 0x" << std::hex << bits_of(c.operand));
+    SCOPED_TRACE(::testing::Message() << "operand bits 0x" << std::hex << bits_of(c.operand));
     EXPECT_EQ(bits_of(arithmetic().multiply(c.operand, 15.0f)), c.expected_bits);
     EXPECT_EQ(arithmetic().take_fault(), Fault::none);
   }
@@ -107,7 +109,7 @@ TEST_P(ArithmeticTest, SumsOfTheCarry) {
       {1e30f, 1e-30f, 1e30f},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.a << " + " << c.b);
+    SCOPED_TRACE(::testing::Message() << c.a << " + " << c.b);
     float oracle = static_cast<float>(static_cast<double>(c.a) + static_cast<double>(c.b));
     ASSERT_EQ(bits_of(oracle), bits_of(c.expected)) << "the table itself is wrong";
     EXPECT_EQ(bits_of(arithmetic().add(c.a, c.b)), bits_of(c.expected));
@@ -145,7 +147,7 @@ TEST_P(ArithmeticTest, FloorHundredths) {
       {single_from_bits(0x80000000u | kLargestSingle), 0x80000000u | kLargestSingle},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "seconds bits 0x" << std::hex << bits_of(c.seconds));
+    SCOPED_TRACE(::testing::Message() << "seconds bits 0x" << std::hex << bits_of(c.seconds));
     EXPECT_EQ(bits_of(arithmetic().floor_hundredths(c.seconds)), c.expected_bits);
     EXPECT_EQ(arithmetic().take_fault(), Fault::none);
   }
@@ -211,6 +213,42 @@ TEST_P(ArithmeticTest, RandomOperandsRoundOnce) {
               bits_of(static_cast<float>(std::floor(static_cast<double>(a) * 100) / 100)))
         << a;
     ASSERT_EQ(arithmetic().take_fault(), Fault::none);
+  }
+}
+
+// The decimal conversion against the exact reference, at the edges of each
+// range and on random significands and exponents.
+TEST_P(ArithmeticTest, DecimalConversionMatchesExactReference) {
+  auto check = [&](std::uint64_t m, int e, bool negative) {
+    loncalc::testing::ReferenceConversion expected =
+        loncalc::testing::reference_decimal_to_single(m, e, negative);
+    Conversion got = arithmetic().decimal_to_single(m, e, negative);
+    ASSERT_EQ(got.overflow, expected.overflow) << m << "E" << e;
+    ASSERT_EQ(arithmetic().take_fault(), expected.overflow ? Fault::overflow : Fault::none);
+    if (!expected.overflow) {
+      ASSERT_EQ(bits_of(got.value), expected.bits) << (negative ? "-" : "") << m << "E" << e;
+    }
+  };
+  const std::uint64_t significands[] = {1,
+                                        5,
+                                        100000000000000000,
+                                        123456789012345678,
+                                        340282346638528859,
+                                        340282356779733661,
+                                        340282357000000000,
+                                        179769313486231570,
+                                        999999999999999999};
+  for (std::uint64_t m : significands) {
+    for (int e = -346; e <= 314; ++e) {
+      check(m, e, false);
+      check(m, e, true);
+    }
+  }
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200'000; ++i) {
+    std::uint64_t m = 1 + random() % 999'999'999'999'999'999ULL;
+    int e = -346 + static_cast<int>(random() % 661);
+    check(m, e, (random() & 1) != 0);
   }
 }
 
