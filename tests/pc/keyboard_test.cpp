@@ -1,0 +1,163 @@
+#include "pc/keyboard.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/keyboard_decoder.hpp"
+
+namespace loncalc::pc {
+namespace {
+
+// The terminal's input as a pipe: bytes written at one end are typed.
+struct Typing {
+  Typing() {
+    if (::pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+  }
+  ~Typing() {
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+  }
+  void type(std::string_view bytes) const {
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_input() {
+    ::close(fds[1]);
+    fds[1] = -1;
+  }
+  int input() const { return fds[0]; }
+  int fds[2];
+};
+
+// What the decoder alone makes of the bytes, the lone Esc's wait run out.
+std::vector<Key> decoded(std::string_view bytes, std::uint8_t erase = 0x7F) {
+  KeyboardDecoder decoder(erase);
+  decoder.feed(bytes);
+  decoder.timeout();
+  std::vector<Key> keys;
+  while (auto key = decoder.next()) keys.push_back(*key);
+  return keys;
+}
+
+std::vector<Key> all_waiting(Keyboard& keyboard) {
+  std::vector<Key> keys;
+  while (keyboard.key_waiting()) keys.push_back(keyboard.read_key());
+  return keys;
+}
+
+TEST(KeyboardQueue, ArrivedBytesAreWaitingKeysInOrder) {
+  const std::string inputs[] = {
+      "12.5\r",                // text and Enter
+      "\x1b[D\x1b[1;5D",       // Left, Ctrl-Left
+      "\x1bOP\x1b[24~x",       // F1, F12, a letter after them
+      "\x7f\x03\x1a",          // the erase character, Ctrl-C, Ctrl-Z
+      "\xc3\xa9\xe2\x94\x80",  // UTF-8 text with code page 437 forms
+      "\x1b",                  // a lone Esc: the wait runs out
+      "a\x1b",                 // a letter, then a lone Esc
+  };
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    Typing typing;
+    Keyboard keyboard(typing.input(), 0x7F);
+    EXPECT_FALSE(keyboard.key_waiting());
+    typing.type(bytes);
+    const std::vector<Key> want = decoded(bytes);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(all_waiting(keyboard), want);
+    EXPECT_FALSE(keyboard.key_waiting());
+  }
+}
+
+TEST(KeyboardQueue, TheTerminalsEraseCharacterIsBackspace) {
+  Typing typing;
+  Keyboard keyboard(typing.input(), 0x08);
+  typing.type("\x08");
+  ASSERT_TRUE(keyboard.key_waiting());
+  EXPECT_EQ(std::vector<Key>{keyboard.read_key()}, decoded("\x08", 0x08));
+}
+
+TEST(KeyboardQueue, ReadKeyWaitsForTheNextBytes) {
+  Typing typing;
+  Keyboard keyboard(typing.input(), 0x7F);
+  std::thread typist([&typing] { typing.type("7"); });
+  const Key key = keyboard.read_key();
+  typist.join();
+  EXPECT_EQ(key.character, '7');
+}
+
+TEST(KeyboardQueue, DiscardDropsQueuedAndArrivedKeys) {
+  Typing typing;
+  Keyboard keyboard(typing.input(), 0x7F);
+  typing.type("abc");
+  ASSERT_TRUE(keyboard.key_waiting());  // now in the queue
+  typing.type("def\x1b[A");             // arrived, not yet read
+  keyboard.discard_keys();
+  EXPECT_FALSE(keyboard.key_waiting());
+  typing.type("g");
+  EXPECT_EQ(keyboard.read_key().character, 'g');
+}
+
+TEST(KeyboardQueue, PushedKeysQueueBehindTheWaitingOnes) {
+  Typing typing;
+  Keyboard keyboard(typing.input(), 0x7F);
+  typing.type("a");
+  ASSERT_TRUE(keyboard.key_waiting());
+  keyboard.push(ctrl_break_key);
+  EXPECT_EQ(keyboard.read_key().character, 'a');
+  EXPECT_EQ(keyboard.read_key(), ctrl_break_key);
+}
+
+TEST(KeyboardWake, AWaitingReadWakesForARequest) {
+  // A signal handler's request: a flag and a byte in the wake pipe. The
+  // keyboard runs the callback, which turns the request into a key.
+  for (const bool with_input : {true, false}) {
+    SCOPED_TRACE(with_input ? "a terminal with nothing typed" : "no keyboard at all");
+    Typing typing;
+    Typing wake;
+    ASSERT_EQ(::fcntl(wake.input(), F_SETFL, O_NONBLOCK), 0);
+    Keyboard keyboard(with_input ? typing.input() : -1, 0x7F);
+    std::atomic<bool> requested{false};
+    int callbacks = 0;
+    keyboard.set_wake(wake.input(), [&] {
+      ++callbacks;
+      if (requested.exchange(false)) keyboard.push(ctrl_break_key);
+    });
+    std::thread handler([&] {
+      requested = true;
+      wake.type("\x01");
+    });
+    EXPECT_EQ(keyboard.read_key(), ctrl_break_key);
+    handler.join();
+    EXPECT_GE(callbacks, 1);
+    EXPECT_FALSE(keyboard.key_waiting());
+  }
+}
+
+TEST(KeyboardWake, AnInputThatEndedIsNoKeyAndNoBusyWait) {
+  Typing typing;
+  Typing wake;
+  ASSERT_EQ(::fcntl(wake.input(), F_SETFL, O_NONBLOCK), 0);
+  Keyboard keyboard(typing.input(), 0x7F);
+  typing.type("z");
+  typing.close_input();
+  EXPECT_TRUE(keyboard.key_waiting());
+  EXPECT_EQ(keyboard.read_key().character, 'z');
+  EXPECT_FALSE(keyboard.key_waiting());
+  // Only a request can end the wait now.
+  bool requested = true;
+  int callbacks = 0;
+  keyboard.set_wake(wake.input(), [&] {
+    if (++callbacks == 2 && requested) keyboard.push(ctrl_break_key);
+  });
+  wake.type("\x01");
+  EXPECT_EQ(keyboard.read_key(), ctrl_break_key);
+  EXPECT_EQ(callbacks, 2);
+}
+
+}  // namespace
+}  // namespace loncalc::pc
