@@ -1,0 +1,343 @@
+#include "pc/unix_platform.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+#include "pc/dos.hpp"
+#include "tests/pc/pty_run.hpp"
+
+namespace loncalc::pc {
+namespace {
+
+using testing::PtyRun;
+using testing::same_modes;
+using testing::Side;
+
+constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
+
+// The platform set up as start-up leaves it, a marked cell on the screen.
+void take_terminal(UnixPlatform& platform) {
+  platform.switch_break_checking_off();
+  platform.take_over_display();
+  platform.screen().fill_rows(1, platform.screen().height(), 0x07);
+  platform.screen().put(3, 3, Cell{'Q', 0x1E});
+  platform.screen().set_cursor(4, 1);
+  platform.screen().set_cursor_shape(CursorShape::underline);
+  platform.present();
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+TEST(UnixPlatformSignals, EndingSignalsGiveTheTerminalBackAndEndByThatSignal) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    PtyRun run([](Side& side) -> int {
+      UnixPlatform platform;
+      take_terminal(platform);
+      side.say("ready");
+      platform.read_key();
+      return 9;
+    });
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for_line("ready"));
+    EXPECT_FALSE(same_modes(run.modes(), run.found())) << "raw mode while it runs";
+    EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+    run.signal(signal);
+    EXPECT_EQ(run.finish(), 100 + signal);
+    EXPECT_TRUE(same_modes(run.modes(), run.found()));
+    EXPECT_TRUE(ends_with(run.output, "\x1b[4;1H" + std::string(kGiveBack)))
+        << ::testing::PrintToString(run.output.substr(run.output.size() - 40));
+  }
+}
+
+TEST(UnixPlatformSignals, InterruptIsTheCtrlBreakKeyAndCtrlCIsAKey) {
+  PtyRun run([](Side& side) -> int {
+    UnixPlatform platform;
+    take_terminal(platform);
+    side.say("ready");
+    const Key typed = platform.read_key();
+    side.say(typed.character == 0x03 ? "typed Ctrl-C" : "typed something else");
+    const Key signalled = platform.read_key();
+    side.say(signalled == ctrl_break_key ? "Ctrl-Break" : "another key");
+    platform.exit(4);
+  });
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_line("ready"));
+  run.type("\x03");
+  ASSERT_TRUE(run.wait_for_line("typed Ctrl-C")) << run.side_text;
+  run.signal(SIGINT);
+  EXPECT_TRUE(run.wait_for_line("Ctrl-Break")) << run.side_text;
+  EXPECT_EQ(run.finish(), 4);
+  EXPECT_TRUE(same_modes(run.modes(), run.found()));
+}
+
+TEST(UnixPlatformSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  PtyRun run([](Side& side) -> int {
+    UnixPlatform platform;
+    take_terminal(platform);
+    side.say("ready");
+    const Key key = platform.read_key();
+    return key.character == 'x' ? 0 : 1;
+  });
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_line("ready"));
+  const std::size_t before_stop = run.output.size();
+  run.signal(SIGTSTP);
+  ASSERT_TRUE(run.wait_for_line("stopped"));
+  EXPECT_TRUE(same_modes(run.modes(), run.found())) << "the user's modes while stopped";
+  EXPECT_EQ(run.output.substr(before_stop), "\x1b[4;1H" + std::string(kGiveBack));
+
+  const std::size_t before_continue = run.output.size();
+  run.signal(SIGCONT);
+  ASSERT_TRUE(run.wait_for_output("Q", before_continue)) << "the grid repainted";
+  EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
+  run.type("x");
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_TRUE(same_modes(run.modes(), run.found()));
+}
+
+TEST(UnixPlatformSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
+  PtyRun run([](Side& side) -> int {
+    UnixPlatform platform;
+    take_terminal(platform);
+    side.say("ready");
+    const Key key = platform.read_key();
+    return key.character == 'x' ? 0 : 1;
+  });
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_line("ready"));
+  run.signal(SIGSTOP);
+  ASSERT_TRUE(run.wait_for_line("stopped"));
+  // The shell puts its own modes on the terminal while the program is stopped.
+  run.set_modes(run.found());
+  const std::size_t before = run.output.size();
+  run.signal(SIGCONT);
+  ASSERT_TRUE(run.wait_for_output("Q", before)) << "the grid repainted";
+  EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
+  run.type("x");
+  EXPECT_EQ(run.finish(), 0);
+}
+
+TEST(UnixPlatformSignals, ResizeRepaintsTheWholeGrid) {
+  PtyRun run([](Side& side) -> int {
+    UnixPlatform platform;
+    take_terminal(platform);
+    side.say("ready");
+    const Key key = platform.read_key();
+    return key.character == 'x' ? 0 : 1;
+  });
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_line("ready"));
+  const std::size_t before = run.output.size();
+  run.signal(SIGWINCH);
+  ASSERT_TRUE(run.wait_for_output("Q", before));
+  run.type("x");
+  EXPECT_EQ(run.finish(), 0);
+}
+
+TEST(UnixPlatformSignals, RestoringPutsEveryDispositionBackAsFound) {
+  PtyRun run([](Side& side) -> int {
+    constexpr std::array<int, 8> signals = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
+                                            SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+    ::signal(SIGHUP, SIG_IGN);  // as under nohup
+    std::array<struct sigaction, 8> found{};
+    for (std::size_t i = 0; i < signals.size(); ++i) ::sigaction(signals[i], nullptr, &found[i]);
+    UnixPlatform platform;
+    platform.switch_break_checking_off();
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    side.say(now.sa_handler == SIG_IGN ? "ignored stays ignored" : "ignored replaced");
+    ::sigaction(SIGINT, nullptr, &now);
+    side.say(now.sa_handler != found[0].sa_handler ? "interrupt handled" : "interrupt left");
+    ::sigaction(SIGPIPE, nullptr, &now);
+    side.say(now.sa_handler == SIG_IGN ? "pipe ignored" : "pipe not ignored");
+    platform.restore_break_checking();
+    platform.restore_break_checking();  // a second time changes nothing
+    bool same = true;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+      ::sigaction(signals[i], nullptr, &now);
+      same = same && now.sa_handler == found[i].sa_handler && now.sa_flags == found[i].sa_flags;
+    }
+    side.say(same ? "dispositions as found" : "dispositions changed");
+    ::raise(SIGTERM);  // the default again: this ends the program
+    return 0;
+  });
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.finish(), 100 + SIGTERM);
+  for (const char* line :
+       {"ignored stays ignored", "interrupt handled", "pipe ignored", "dispositions as found"})
+    EXPECT_TRUE(run.has_line(line)) << line << " in\n" << run.side_text;
+  EXPECT_TRUE(same_modes(run.modes(), run.found()));
+}
+
+TEST(UnixPlatformEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorAtThePrintPosition) {
+  PtyRun run([](Side&) -> int {
+    UnixPlatform platform;
+    take_terminal(platform);
+    platform.screen().put(10, 80, Cell{'E', 0x0C});
+    platform.screen().set_cursor_shape(CursorShape::hidden);
+    platform.restore_display(10, 81);
+    platform.restore_break_checking();
+    platform.exit(0);
+  });
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_TRUE(same_modes(run.modes(), run.found()));
+  EXPECT_TRUE(ends_with(run.output, "E\x1b[10;80H" + std::string(kGiveBack)))
+      << ::testing::PrintToString(run.output.substr(run.output.size() - 40));
+  EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
+}
+
+TEST(UnixPlatformConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {
+  PtyRun run([](Side&) -> int {
+    UnixPlatform platform;
+    platform.write_stdout("off\r\n");  // the NO87 text on a console
+    platform.switch_break_checking_off();
+    for (char c : std::string("\r\nR6000\x01\a\r\n")) platform.direct_console_output(c);
+    platform.restore_break_checking();
+    platform.exit(0);
+  });
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.finish(), 0);
+  // Before raw mode the terminal still adds its CR to each line feed.
+  EXPECT_EQ(run.output, "off\r\r\n\r\nR6000\u263A\a\r\n");
+}
+
+TEST(UnixPlatformConsole, ReportsAfterTheTakeoverGoOntoTheGridKeepingTheCellsColours) {
+  PtyRun run([](Side& side) -> int {
+    UnixPlatform platform;
+    take_terminal(platform);
+    platform.screen().set_cursor(3, 1);
+    for (char c : std::string("abc\a")) platform.direct_console_output(c);
+    const Screen& screen = platform.screen();
+    side.say(screen.cell(3, 3) == Cell{'c', 0x1E} && screen.cell(3, 1) == Cell{'a', 0x07}
+                 ? "on the grid"
+                 : "not on the grid");
+    platform.exit(0);
+  });
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_TRUE(run.has_line("on the grid")) << run.side_text;
+  EXPECT_NE(run.output.find("c\a"), std::string::npos) << "the bell after the glyphs, alone";
+}
+
+TEST(UnixPlatformConsole, RedirectedOutputShowsTheScreenOnTheControllingTerminal) {
+  PtyRun run([](Side& side) -> int {
+    int out[2];
+    if (::pipe(out) != 0) return 50;
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[1]);
+    UnixPlatform platform;
+    side.say(platform.stdout_is_console() ? "stdout console" : "stdout redirected");
+    take_terminal(platform);
+    platform.direct_console_output('r');
+    platform.write_stdout("s\r\n");
+    char bytes[16] = {};
+    const ssize_t n = ::read(out[0], bytes, sizeof bytes);
+    side.say("stdout " + std::string(bytes, n > 0 ? static_cast<std::size_t>(n) : 0u));
+    platform.exit(0);
+  });
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_TRUE(run.has_line("stdout redirected"));
+  EXPECT_TRUE(run.has_line("stdout rs\r")) << run.side_text;
+  EXPECT_NE(run.output.find('Q'), std::string::npos) << "the grid on the terminal";
+  EXPECT_EQ(run.output.find('r'), std::string::npos);
+}
+
+TEST(UnixPlatformConsole, ARefusedWriteLosesTheBytesAndNothingElse) {
+  PtyRun run([](Side& side) -> int {
+    int out[2];
+    if (::pipe(out) != 0) return 50;
+    ::close(out[0]);  // nobody reads standard output
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[1]);
+    UnixPlatform platform;
+    platform.switch_break_checking_off();
+    const bool written = platform.write_stdout("lost");
+    platform.direct_console_output('x');
+    side.say(written ? "printing goes on" : "write failed");
+    platform.exit(0);
+  });
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.finish(), 0) << "not ended by SIGPIPE";
+  EXPECT_TRUE(run.has_line("printing goes on")) << run.side_text;
+}
+
+TEST(UnixPlatformDisplay, GeometryOfTheTerminal) {
+  const struct {
+    int rows;
+    int columns;
+    int width;
+    int height;
+  } cases[] = {
+      {25, 80, 80, 25}, {50, 132, 80, 50}, {43, 80, 80, 43}, {30, 79, 40, 30}, {24, 40, 40, 24},
+      {3, 40, 40, 3},   {0, 0, 80, 25},    {24, 39, 0, 0},   {2, 80, 0, 0},    {1, 200, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.columns) + " columns");
+    const auto display = geometry_for(TerminalSize{c.rows, c.columns});
+    if (c.width == 0) {
+      EXPECT_FALSE(display.has_value());
+      continue;
+    }
+    ASSERT_TRUE(display.has_value());
+    EXPECT_EQ(display->width, c.width);
+    EXPECT_EQ(display->height, c.height);
+    EXPECT_EQ(display->cursor_row, 1);
+    EXPECT_EQ(display->cursor_column, 1);
+  }
+}
+
+TEST(UnixPlatformDisplay, TooSmallATerminalIsADisplayFailure) {
+  for (const auto& [rows, columns, fails] :
+       {std::tuple{2, 80, true}, std::tuple{24, 39, true}, std::tuple{24, 60, false}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
+    PtyRun run(
+        [](Side& side) {
+          UnixPlatform platform;
+          try {
+            const DisplayState display = platform.display_at_start();
+            side.say("display " + std::to_string(display.width) + "x" +
+                     std::to_string(display.height) + " screen " +
+                     std::to_string(platform.screen().width()));
+          } catch (const std::runtime_error&) {
+            side.say("failure");
+          }
+          return 0;
+        },
+        rows, columns);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_TRUE(run.has_line(fails ? "failure" : "display 40x24 screen 40")) << run.side_text;
+  }
+}
+
+TEST(UnixPlatformInput, RedirectedStandardInputByteByByte) {
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::write(in[1], "1\r\xff", 3), 3);
+  ::close(in[1]);
+  std::string got;
+  for (;;) {
+    const InputByte b = read_byte(in[0]);
+    if (b.kind != InputByte::Kind::byte) {
+      EXPECT_EQ(b.kind, InputByte::Kind::end);
+      break;
+    }
+    got.push_back(static_cast<char>(b.value));
+  }
+  ::close(in[0]);
+  EXPECT_EQ(got, "1\r\xff");
+  // A handle that cannot be read is a device failure.
+  EXPECT_EQ(read_byte(-1).kind, InputByte::Kind::failure);
+}
+
+}  // namespace
+}  // namespace loncalc::pc
