@@ -173,6 +173,7 @@ void Presenter::send_scrolls(std::string& out) {
   std::vector<Scroll> scrolls = screen_.take_scrolls();
   if (!shadow_valid_) return;
   const int width = screen_.width();
+  std::optional<Position> region;  // top and bottom row of the region in force
   for (std::size_t i = 0; i < scrolls.size();) {
     const Scroll s = scrolls[i];
     std::size_t j = i + 1;
@@ -183,18 +184,23 @@ void Presenter::send_scrolls(std::string& out) {
     const int count = std::min(static_cast<int>(j - i), height);
     i = j;
     if (height < 2) continue;  // nothing moves; the cells are compared as usual
-    out += std::string(kCsi) + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
+    if (region != Position{s.top, s.bottom}) {
+      out += std::string(kCsi) + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
+      region = Position{s.top, s.bottom};
+    }
     set_pen(out, s.attribute);
     out += kCsi;
     if (count > 1) out += std::to_string(count);
     out += 'S';
-    out += kResetRegion;
-    cursor_.reset();  // setting the region homes the cursor
     auto first = shadow_.begin() + (s.top - 1) * width;
     auto last = shadow_.begin() + s.bottom * width;
     std::move(first + count * width, last, first);
     std::fill(last - count * width, last,
               Cell{0x20, static_cast<std::uint8_t>(s.attribute & 0x7F)});
+  }
+  if (region) {
+    out += kResetRegion;
+    cursor_.reset();  // setting the region homes the cursor
   }
 }
 
