@@ -1,0 +1,93 @@
+// The reader looks only at its line: each line is copied into a heap buffer
+// of exactly its length, so that the sanitizer build stops at any read past
+// the end, and the result must describe a place inside the line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/numeric_item.hpp"
+
+namespace loncalc::console {
+namespace {
+
+class ReaderBounds : public ::testing::Test {
+ protected:
+  void read_exactly_sized(const std::string& text, std::size_t start) {
+    std::unique_ptr<char[]> buffer(new char[text.size()]);
+    std::memcpy(buffer.get(), text.data(), text.size());
+    std::string_view line(buffer.get(), text.size());
+    for (auto* arithmetic : {software_.get(), machine_.get()}) {
+      if (arithmetic == nullptr) continue;
+      NumericItem item = read_numeric_item(line, start, *arithmetic);
+      ASSERT_LE(item.next, line.size()) << text;
+      if (item.status != NumericItem::Status::ok) continue;
+      ASSERT_GE(item.next, std::min(start, line.size())) << text;
+      std::uint8_t there = item.next < line.size() ? static_cast<std::uint8_t>(line[item.next]) : 0;
+      ASSERT_EQ(item.character, there) << text;
+    }
+  }
+
+  void read_every_start(const std::string& text) {
+    for (std::size_t start = 0; start <= text.size() + 1; ++start) {
+      ASSERT_NO_FATAL_FAILURE(read_exactly_sized(text, start));
+    }
+  }
+
+  std::unique_ptr<runtime::Arithmetic> software_ = runtime::make_software_arithmetic();
+  std::unique_ptr<runtime::Arithmetic> machine_ =
+      runtime::machine_has_extended() ? runtime::make_machine_arithmetic() : nullptr;
+};
+
+// Every prefix of items that are cut off in the middle of each of their
+// parts: the end of the line comes where the reader still wants more.
+TEST_F(ReaderBounds, EveryPrefixOfLongItems) {
+  const std::string items[] = {
+      " -  123 . 456 E - 12 !  ",
+      "&H-FFFFFFFF& ",
+      "&o+777% ",
+      "&17#",
+      "..",
+      "5..",
+      "-&H10",
+      "1 2 3 , 4",
+      "0.000000000000000000000000001234567890123456789012345D+999999",
+      std::string(255, '9'),
+      std::string(254, ' ') + "&",
+      std::string(255, ' '),
+      "&H" + std::string(253, 'F'),
+      "1E" + std::string(253, '9'),
+      "." + std::string(254, '0'),
+  };
+  for (const auto& item : items) {
+    for (std::size_t length = 0; length <= item.size(); ++length) {
+      ASSERT_NO_FATAL_FAILURE(read_every_start(item.substr(0, length)));
+    }
+  }
+}
+
+// Random lines of every length from 0 to 255, of any bytes and of the
+// characters that the reader acts on.
+TEST_F(ReaderBounds, RandomLinesOfEveryLength) {
+  std::mt19937_64 random(255);
+  const std::string numeric = " 0123456789.+-EeDd&HhOo!#%,";
+  for (std::size_t length = 0; length <= 255; ++length) {
+    for (int n = 0; n < 200; ++n) {
+      std::string line(length, '\0');
+      for (auto& c : line) {
+        c = n % 2 == 0 ? static_cast<char>(random() & 0xFF) : numeric[random() % numeric.size()];
+      }
+      std::size_t start = length == 0 ? 0 : random() % (length + 1);
+      ASSERT_NO_FATAL_FAILURE(read_exactly_sized(line, 0));
+      ASSERT_NO_FATAL_FAILURE(read_exactly_sized(line, start));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace loncalc::console
