@@ -1,1 +1,10 @@
-int main() { return 0; }
+// loncalc: an angle given as a time, converted into degrees, arcminutes and
+// arcseconds at 15 degrees to the hour.
+#include "dialogue/dialogue.hpp"
+#include "pc/unix_platform.hpp"
+#include "runtime/program.hpp"
+
+int main() {
+  loncalc::pc::UnixPlatform platform;
+  loncalc::runtime::run_program(platform, loncalc::dialogue::run);
+}
