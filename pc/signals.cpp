@@ -211,7 +211,7 @@ void set_give_back_bytes(int display_fd, std::string_view bytes) {
   const int next = g_give_back_active.load() == 0 ? 1 : 0;
   GiveBack& buffer = g_give_back[static_cast<std::size_t>(next)];
   buffer.size = std::min(bytes.size(), sizeof buffer.bytes);
-  std::memcpy(buffer.bytes, bytes.data(), buffer.size);
+  if (buffer.size > 0) std::memcpy(buffer.bytes, bytes.data(), buffer.size);
   g_display_fd.store(display_fd);
   g_give_back_active.store(next);
 }
