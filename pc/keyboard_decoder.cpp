@@ -107,31 +107,13 @@ std::optional<Key> alt_form(Key k) {
 
 // ------------------------------------------------------- named terminal keys
 
+// clang-format off
 enum class Named : std::uint8_t {
-  up,
-  down,
-  right,
-  left,
-  home,
-  end,
-  insert,
-  del,
-  page_up,
-  page_down,
-  f1,
-  f2,
-  f3,
-  f4,
-  f5,
-  f6,
-  f7,
-  f8,
-  f9,
-  f10,
-  f11,
-  f12,
-  back_tab,
+  up, down, right, left, home, end, insert, del, page_up, page_down,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  back_tab
 };
+// clang-format on
 
 constexpr std::uint8_t kShift = 1;
 constexpr std::uint8_t kAlt = 2;
