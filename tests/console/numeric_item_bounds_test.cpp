@@ -3,6 +3,7 @@
 // the end, and the result must describe a place inside the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,9 +20,13 @@ namespace {
 class ReaderBounds : public ::testing::Test {
  protected:
   void read_exactly_sized(const std::string& text, std::size_t start) {
-    std::unique_ptr<char[]> buffer(new char[text.size()]);
-    std::memcpy(buffer.get(), text.data(), text.size());
-    std::string_view line(buffer.get(), text.size());
+    // An empty line stands at the end of a one-byte buffer: the allocator
+    // gives a zero-byte request a readable byte, which would hide a read.
+    std::size_t size = std::max<std::size_t>(text.size(), 1);
+    std::unique_ptr<char[]> buffer(new char[size]);
+    char* first = buffer.get() + (size - text.size());
+    std::memcpy(first, text.data(), text.size());
+    std::string_view line(first, text.size());
     for (auto* arithmetic : {software_.get(), machine_.get()}) {
       if (arithmetic == nullptr) continue;
       NumericItem item = read_numeric_item(line, start, *arithmetic);
