@@ -252,6 +252,45 @@ TEST_P(ArithmeticTest, DecimalConversionMatchesExactReference) {
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+std::uint16_t x87_control_word() {
+  std::uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+void set_x87_control_word(std::uint16_t cw) {
+  asm volatile("fldcw %0" : : "m"(cw));
+}
+
+// Whatever control word the process has set, the machine back-end computes
+// with 64-bit precision and rounding to nearest, and leaves the word as it
+// found it.
+TEST(MachineArithmetic, IgnoresAndKeepsTheProcessControlWord) {
+  if (!machine_has_extended()) GTEST_SKIP() << "no machine back-end here";
+  auto machine = make_machine_arithmetic();
+  auto software = make_software_arithmetic();
+  const std::uint16_t saved = x87_control_word();
+  // Single precision with rounding toward zero; then double precision
+  // rounding up; both with every exception masked.
+  for (std::uint16_t foreign : {std::uint16_t{0x0C7F}, std::uint16_t{0x0A7F}}) {
+    set_x87_control_word(foreign);
+    Conversion tenth = machine->decimal_to_single(100000000000000000, -18, false);
+    float sum = machine->add(16777216.0f, 1.0f);
+    float cut = machine->floor_hundredths(59.85003662109375f);
+    float product = machine->multiply(single_from_bits(0x426FF5C3u), 15.0f);
+    std::uint16_t after = x87_control_word();
+    set_x87_control_word(saved);
+    EXPECT_EQ(after, foreign);
+    EXPECT_EQ(bits_of(tenth.value), 0x3DCCCCCDu);
+    EXPECT_EQ(bits_of(tenth.value),
+              bits_of(software->decimal_to_single(100000000000000000, -18, false).value));
+    EXPECT_EQ(sum, 16777216.0f);
+    EXPECT_EQ(cut, 59.85f);
+    EXPECT_EQ(bits_of(product), 0x4460F667u);
+  }
+}
+#endif
+
 // The two back-ends on millions of random operands: bit-identical results and
 // the same faults, for every operation.
 TEST(ArithmeticBackends, AgreeOnRandomOperands) {
