@@ -11,7 +11,9 @@ char32_t cp437_to_unicode(std::uint8_t code);
 
 // The character code of a Unicode code point, for typed text: the control
 // characters U+0000..U+001F and U+007F map to themselves, every other code
-// point to the code whose glyph it is; nullopt when code page 437 has no form.
+// point to the code 20h..FFh whose glyph it is; nullopt when there is none.
+// The glyphs of the control codes (U+263A, U+266A, ...) are not mapped back,
+// so a typed symbol never acts as an editing key.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
 
 }  // namespace loncalc::pc
