@@ -19,8 +19,8 @@ struct DosVersion {
   int minor = 0;
 };
 
-// The display found at start-up; nullopt from display_at_start() is a display
-// set-up failure.
+// The display found at start-up; display_at_start() throws for a display
+// set-up failure (a terminal too small).
 struct DisplayState {
   int width = 80;    // 80, or 40 on a narrower terminal
   int height = 25;
