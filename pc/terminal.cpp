@@ -166,9 +166,10 @@ void Presenter::restore(int print_row, int print_column) {
 }
 
 // Runs of scrolls of the same rows in the same attribute become one scroll of
-// the terminal's region by as many rows. The rows freed by the terminal are
-// blank in the current colours but never blink, and the shadow records just
-// that, so a blinking blank is sent again as a cell.
+// the terminal's region by as many rows. The rows that the terminal frees are
+// blank in its current colours; whether they blink differs from terminal to
+// terminal, so the shadow takes them as not blinking and a blinking blank is
+// sent again as a cell.
 void Presenter::send_scrolls(std::string& out) {
   std::vector<Scroll> scrolls = screen_.take_scrolls();
   if (!shadow_valid_) return;
