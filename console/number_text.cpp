@@ -181,11 +181,12 @@ std::string number_text(runtime::Single v) {
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFF;
   if (magnitude_bits == 0) return " 0";
+  assert(magnitude_bits < 0x7F800000 && "only finite values have a number text");
 
   const Digits seven = seven_digits(seventeen_digits(decompose(magnitude_bits)));
   u64 d = seven.d;
   int n = 7;
-  while (d % 10 == 0) {
+  while (n > 1 && d % 10 == 0) {
     d /= 10;
     --n;
   }

@@ -108,6 +108,22 @@ TEST(NumberText, EighthDigitTies) {
   expect_rows(rows);
 }
 
+// The singles that come closest to a half at the 8th digit without being
+// one (found by a search over every single value): digits 8 to 17 of
+// 4999999989... and 5000000020... Any method that loses a digit of the 16 on
+// the way, or cuts the digits too early, rounds them the wrong way.
+TEST(NumberText, ClosestToAHalfAtTheEighthDigit) {
+  const std::vector<Row> rows = {
+      {"237395449999999893504", 0x614DE861, " 2.373954E+20"},
+      {"0.0000052379104999999981", 0x36AFC14F, " 5.23791E-06"},
+      {"47091884999999964053504", 0x651F8DB3, " 4.709188E+22"},
+      {"5759143500000002048", 0x5E9FD92D, " 5.759144E+18"},
+      {"2.5268305000000023566E-23", 0x19F4614B, " 2.526831E-23"},
+      {"6.7471845000000030268E-08", 0x3390E50A, " 6.747185E-08"},
+  };
+  expect_rows(rows);
+}
+
 // Seven 9s raised become 1 with one more place, which can move the number
 // across the boundary of the notations or into a new place before the point.
 TEST(NumberText, CarryIntoNewPlace) {

@@ -5,9 +5,13 @@
 //
 // threads defaults to the number of hardware threads; first and last (hex bit
 // patterns) limit the run to a range. Exit code 0 when every value agrees.
-// It also lists the values whose 7 digits depend on the rounding to 16 digits
-// first (digits 8 to 16 are 499999999 and the 17th is 5 or more): rounding
-// the exact value to 7 digits at once would give them one less.
+//
+// It also shows how close the values come to a half at the 8th digit, from
+// the 17 digits that the rounding looks at: the tail t is digits 8 to 17 as
+// one number. Below the half (t < 5000000000) a value whose t is 4999999995
+// or more is one whose 7 digits are decided by the rounding to 16 digits
+// first (rounding straight to 7 would give one less); above it, values with
+// t from 5000000000 and more digits after are near ties that are not exact.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -28,6 +32,10 @@
 namespace {
 
 using Bits = std::uint32_t;
+using loncalc::testing::DecimalDigits;
+
+constexpr std::int64_t kHalf = 5'000'000'000;  // digits 8 to 17 of a half at the 8th
+constexpr std::size_t kShown = 8;
 
 struct Finding {
   Bits bits;
@@ -36,20 +44,47 @@ struct Finding {
   std::string fast_reference;
 };
 
+// The values nearest to the half on one side, nearest first.
+struct Closest {
+  std::vector<std::pair<std::int64_t, Bits>> values;  // (distance, bits)
+
+  void offer(std::int64_t distance, Bits b) {
+    if (values.size() == kShown && distance >= values.back().first) return;
+    values.insert(std::upper_bound(values.begin(), values.end(), std::make_pair(distance, b)),
+                  {distance, b});
+    if (values.size() > kShown) values.pop_back();
+  }
+  void merge(const Closest& other) {
+    for (const auto& [distance, b] : other.values) offer(distance, b);
+  }
+};
+
 struct Tally {
   std::uint64_t checked = 0;
   std::uint64_t program_differs = 0;
   std::uint64_t fast_reference_differs = 0;
-  std::vector<Finding> differences;      // the first few
-  std::vector<Bits> decided_at_sixteen;  // all of them
+  std::vector<Finding> differences;  // the first few
+  Closest below_half;
+  Closest above_half;  // not exact ties
 };
 
 bool finite(Bits b) {
   return (b & 0x7F800000u) != 0x7F800000u;
 }
 
-bool decided_at_sixteen(const loncalc::testing::DecimalDigits& d) {
-  return d.digits.size() >= 17 && d.digits.compare(7, 9, "499999999") == 0 && d.digits[16] >= '5';
+std::int64_t tail_digits(const DecimalDigits& d) {
+  std::int64_t t = 0;
+  for (std::size_t i = 7; i < 17; ++i) t = t * 10 + (i < d.digits.size() ? d.digits[i] - '0' : 0);
+  return t;
+}
+
+void note_nearness(Bits b, const DecimalDigits& d, Tally& t) {
+  const std::int64_t tail = tail_digits(d);
+  if (tail < kHalf) {
+    t.below_half.offer(kHalf - tail, b);
+  } else if (d.digits.size() > 17) {
+    t.above_half.offer(tail - kHalf, b);
+  }
 }
 
 void check(Bits b, Tally& t) {
@@ -58,9 +93,9 @@ void check(Bits b, Tally& t) {
   const std::string reference = loncalc::testing::reference_number_text(v);
   std::string fast = " 0";
   if (v != 0) {
-    const auto digits = loncalc::testing::leading_decimal_digits(v);
+    const DecimalDigits digits = loncalc::testing::leading_decimal_digits(v);
     fast = loncalc::testing::number_text_from_digits(digits, std::signbit(v));
-    if (decided_at_sixteen(digits)) t.decided_at_sixteen.push_back(b);
+    if (!std::signbit(v)) note_nearness(b, digits, t);
   }
   ++t.checked;
   const bool program_wrong = program != reference;
@@ -69,6 +104,17 @@ void check(Bits b, Tally& t) {
   t.fast_reference_differs += fast_wrong;
   if ((program_wrong || fast_wrong) && t.differences.size() < 20) {
     t.differences.push_back({b, program, reference, fast});
+  }
+}
+
+void show_closest(const char* title, const Closest& c) {
+  std::printf("%s:\n", title);
+  for (const auto& [distance, b] : c.values) {
+    const float v = std::bit_cast<float>(b);
+    const DecimalDigits d = loncalc::testing::exact_decimal_expansion(v);
+    std::printf("  %08x distance %lld, digits %.20s (first at 10^%d), \"%s\"\n", b,
+                static_cast<long long>(distance), d.digits.c_str(), d.exponent,
+                loncalc::console::number_text(v).c_str());
   }
 }
 
@@ -115,9 +161,8 @@ int main(int argc, char** argv) {
       for (auto& f : part.differences) {
         if (total.differences.size() < 20) total.differences.push_back(std::move(f));
       }
-      total.decided_at_sixteen.insert(total.decided_at_sixteen.end(),
-                                      part.decided_at_sixteen.begin(),
-                                      part.decided_at_sixteen.end());
+      total.below_half.merge(part.below_half);
+      total.above_half.merge(part.above_half);
     });
   }
 
@@ -125,18 +170,17 @@ int main(int argc, char** argv) {
   auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  double reported = 0;
   while (done.load() < span) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    static double reported = 0;
     if (seconds() - reported >= 30) {
       reported = seconds();
-      std::fprintf(stderr, "%.1f%% of the patterns after %.0f s\n", 100.0 * done.load() / span,
-                   reported);
+      std::fprintf(stderr, "%.1f%% of the patterns after %.0f s\n",
+                   100.0 * static_cast<double>(done.load()) / static_cast<double>(span), reported);
     }
   }
   for (auto& thread : pool) thread.join();
 
-  std::sort(total.decided_at_sixteen.begin(), total.decided_at_sixteen.end());
   std::printf("range %08llx..%08llx, %u threads, %.1f s\n", static_cast<unsigned long long>(first),
               static_cast<unsigned long long>(last), threads, seconds());
   std::printf("finite values checked: %llu\n", static_cast<unsigned long long>(total.checked));
@@ -148,12 +192,8 @@ int main(int argc, char** argv) {
     std::printf("  %08x program \"%s\" reference \"%s\" fast reference \"%s\"\n", f.bits,
                 f.program.c_str(), f.reference.c_str(), f.fast_reference.c_str());
   }
-  std::printf("values whose 7 digits are decided by the rounding to 16 digits: %zu\n",
-              total.decided_at_sixteen.size());
-  for (Bits b : total.decided_at_sixteen) {
-    const float v = std::bit_cast<float>(b);
-    std::printf("  %08x %.17g \"%s\"\n", b, static_cast<double>(v),
-                loncalc::testing::reference_number_text(v).c_str());
-  }
+  show_closest("closest below a half at the 8th digit (distance in units of the 17th digit)",
+               total.below_half);
+  show_closest("closest above a half at the 8th digit, exact ties left out", total.above_half);
   return total.program_differs == 0 && total.fast_reference_differs == 0 ? 0 : 1;
 }
