@@ -1,11 +1,13 @@
 #include "pc/unix_platform.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <string>
+#include <thread>
 
 #include "pc/dos.hpp"
 #include "tests/pc/pty_run.hpp"
@@ -337,6 +339,44 @@ TEST(UnixPlatformInput, RedirectedStandardInputByteByByte) {
   EXPECT_EQ(got, "1\r\xff");
   // A handle that cannot be read is a device failure.
   EXPECT_EQ(read_byte(-1).kind, InputByte::Kind::failure);
+}
+
+TEST(UnixPlatformOutput, WritesCompleteThroughANonBlockingFullPipe) {
+  // A terminal left non-blocking by another program: partial writes and
+  // EAGAIN must still deliver every byte in order.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  std::string got;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
+  });
+  EXPECT_TRUE(write_bytes(fds[1], bytes));
+  FdOutput(fds[1]).write(bytes);
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(got == bytes + bytes) << got.size() << " bytes arrived";
+}
+
+TEST(UnixPlatformOutput, RefusedWritesAreLostOtherFailuresReported) {
+  struct sigaction found {};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &found);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  EXPECT_TRUE(write_bytes(fds[1], "nobody reads this")) << "a closed pipe loses the bytes";
+  ::close(fds[1]);
+  ::sigaction(SIGPIPE, &found, nullptr);
+  EXPECT_FALSE(write_bytes(-1, "x")) << "a bad handle is a failure";
+  EXPECT_TRUE(write_bytes(-1, "")) << "nothing to write";
 }
 
 }  // namespace
