@@ -1,0 +1,204 @@
+// Start-up and ending as seen from outside: the NO87 text, a terminal too
+// small for the display, and the terminal given back as it was found after
+// every way out, job control included.
+#include <signal.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/driver.hpp"
+#include "harness/expected_output.hpp"
+#include "harness/keys.hpp"
+#include "harness/pty_session.hpp"
+#include "harness/redirected_run.hpp"
+#include "harness/screen_expect.hpp"
+#include "harness/screen_layouts.hpp"
+
+namespace loncalc::e2e {
+namespace {
+
+// --- NO87 --------------------------------------------------------------------------
+
+struct No87Case {
+  std::string name;
+  std::vector<std::string> environment;
+  std::string first_bytes;  // written before anything of the dialogue
+};
+
+void PrintTo(const No87Case& no87, std::ostream* out) {
+  *out << no87.name;
+}
+
+class No87Text : public testing::TestWithParam<No87Case> {};
+
+// Only an entry that begins with exactly "NO87=" counts; the blanks after the
+// "=" are skipped and the rest, trailing blanks included, is written with CR
+// LF, unless nothing is left.
+TEST_P(No87Text, FirstBytesOfARedirectedOutput) {
+  const No87Case& no87 = GetParam();
+  RedirectedResult run = run_redirected({"1\r2\r3\r\r", false, no87.environment});
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(printable(run.output),
+            printable(no87.first_bytes + transcript_of_run("1", "2", "3", "15", "30", "45")));
+  EXPECT_EQ(run.status, ExitStatus::exit_code(0)) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, No87Text,
+    testing::Values(
+        No87Case{"Text", {"NO87=coprocessor off"}, "coprocessor off\r\n"},
+        No87Case{"LeadingBlanksSkippedTrailingKept", {"NO87=   two words  "}, "two words  \r\n"},
+        No87Case{"OneCharacter", {"NO87=x"}, "x\r\n"}, No87Case{"BlanksOnly", {"NO87=    "}, ""},
+        No87Case{"Empty", {"NO87="}, ""}, No87Case{"LowerCaseName", {"no87=coprocessor off"}, ""},
+        No87Case{"LongerNameEndingInNO87", {"XNO87=coprocessor off"}, ""},
+        No87Case{"LongerNameBeginningWithNO87", {"NO87X=coprocessor off"}, ""},
+        No87Case{"AmongOtherVariables", {"HOME=/nowhere", "NO87=on", "LANG=C"}, "on\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// On the terminal the text is written before the terminal is taken over, and
+// the dialogue's first clear wipes it.
+TEST(No87Text, WipedFromTheScreenByTheFirstClear) {
+  PtySession session({.environment = {"NO87=coprocessor off"}});
+  ASSERT_TRUE(answer_time(session, "1", "2", "3"));
+  ASSERT_TRUE(answer(session, kFinishRow, text::finish_prompt, ""));
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_NE(session.terminal_output().find("coprocessor off"), std::string::npos);
+  EXPECT_FALSE(session.screen_contains("coprocessor off")) << session.screen_dump();
+  EXPECT_TRUE(screen_matches(session, finished_layout("1", "2", "3", "15", "30", "45")));
+}
+
+// --- a terminal too small for the display -------------------------------------------
+
+struct SmallTerminal {
+  std::string name;
+  int rows, columns;
+};
+
+void PrintTo(const SmallTerminal& size, std::ostream* out) {
+  *out << size.name;
+}
+
+class TooSmallTerminal : public testing::TestWithParam<SmallTerminal> {};
+
+// The display set-up fails: a line end, the message, a line end, exit code 0,
+// and the terminal as it was.
+TEST_P(TooSmallTerminal, ReportsTheInitializationError) {
+  const SmallTerminal& size = GetParam();
+  PtySession session({.rows = size.rows, .columns = size.columns});
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  // Written to the terminal as it stands (it may wrap on a narrow one).
+  EXPECT_NE(session.terminal_output().find(text::init_error), std::string::npos)
+      << session.screen_dump();
+  EXPECT_FALSE(session.screen_contains("HOURS")) << session.screen_dump();
+}
+
+TEST_P(TooSmallTerminal, ReportBytesOnARedirectedOutput) {
+  const SmallTerminal& size = GetParam();
+  PtySession session({.rows = size.rows, .columns = size.columns, .stdout_to_pipe = true});
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_EQ(printable(session.stdout_bytes()),
+            printable("\r\nError during run-time initialization\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
+                         testing::Values(SmallTerminal{"ThirtyNineColumns", 25, 39},
+                                         SmallTerminal{"TwentyColumns", 25, 20},
+                                         SmallTerminal{"TwoRows", 2, 80}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(TooSmallTerminal, MessageOnTheNextRowOfTheTerminal) {
+  PtySession session({.rows = 25, .columns = 39});
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_TRUE(rows_read(session, 1, {"", std::string(text::init_error), ""}, 39));
+  EXPECT_EQ(session.cursor().row, 3);
+  EXPECT_EQ(session.cursor().column, 1);
+}
+
+// The NO87 text comes before the display set-up and is written even when
+// that fails.
+TEST(TooSmallTerminal, No87TextComesFirst) {
+  PtySession session(
+      {.rows = 25, .columns = 39, .environment = {"NO87=soft"}, .stdout_to_pipe = true});
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_EQ(printable(session.stdout_bytes()),
+            printable("soft\r\n\r\nError during run-time initialization\r\n"));
+}
+
+// --- terminating signals -----------------------------------------------------------
+
+class TerminatingSignal : public testing::TestWithParam<int> {};
+
+// The ending's restoring steps run, then the process ends by that signal.
+TEST_P(TerminatingSignal, AtAnEntryRestoresTheTerminalAndEndsByTheSignal) {
+  PtySession session;
+  ASSERT_TRUE(answer(session, kHoursRow, text::hours_prompt, "12", false));
+  ASSERT_TRUE(
+      session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "12", kAfterPrompt + 2))
+      << session.screen_dump();
+  session.signal(GetParam());
+  EXPECT_TRUE(ended_cleanly(session, ExitStatus::killed_by(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// --- job control ------------------------------------------------------------------
+
+bool raw_mode(const termios& modes) {
+  return (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+TEST(JobControl, StoppedWithTheTerminalAsFoundAndRepaintedWhenContinued) {
+  PtySession session;
+  ASSERT_TRUE(answer(session, kHoursRow, text::hours_prompt, "12", false));
+  ASSERT_TRUE(
+      session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "12", kAfterPrompt + 2))
+      << session.screen_dump();
+  ASSERT_TRUE(raw_mode(session.modes_now()));
+
+  session.signal(SIGTSTP);
+  ASSERT_TRUE(session.wait_until_stopped()) << session.screen_dump();
+  EXPECT_EQ(modes_difference(session.modes_before(), session.modes_now()), "");
+  // Meanwhile a shell uses the terminal.
+  session.feed_emulator("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped\r\n$ fg\r\n");
+
+  session.signal(SIGCONT);
+  ASSERT_TRUE(session.wait_for([&] {
+    return raw_mode(session.modes_now()) && !session.screen_contains("Stopped") &&
+           session.row_text(kHoursRow).starts_with(std::string(text::hours_prompt) + "12");
+  })) << session.screen_dump();
+  ASSERT_TRUE(
+      session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "12", kAfterPrompt + 2))
+      << session.screen_dump();
+
+  // Typing goes on where it stood: 123 hours.
+  session.send("3\r");
+  ASSERT_TRUE(answer(session, kMinutesRow, text::minutes_prompt, "0"));
+  ASSERT_TRUE(answer(session, kSecondsRow, text::seconds_prompt, "0"));
+  ASSERT_TRUE(answer(session, kFinishRow, text::finish_prompt, ""));
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_TRUE(screen_matches(session, finished_layout("123", "0", "0", "1845", "0", "0")));
+}
+
+// --- the terminal after the normal end ------------------------------------------------
+
+TEST(Ending, NormalEndGivesTheTerminalBackAsFound) {
+  PtySession session;
+  ASSERT_TRUE(session.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt))
+      << session.screen_dump();
+  // Raw for the run: the break key and the others arrive as keys.
+  termios during = session.modes_now();
+  EXPECT_TRUE(raw_mode(during));
+  EXPECT_EQ(during.c_lflag & ISIG, 0u);
+  EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
+  session.send("1\r2\r3\r\r");
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  // The cursor back in the terminal's default shape.
+  EXPECT_EQ(session.cursor().shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+}  // namespace
+}  // namespace loncalc::e2e
