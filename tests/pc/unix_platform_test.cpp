@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -350,7 +351,12 @@ TEST(UnixPlatformOutput, WritesCompleteThroughANonBlockingFullPipe) {
   std::string bytes;
   for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   std::string got;
+  const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
   std::thread reader([&] {
+    // Only once the pipe is full, so that the writer surely meets EAGAIN.
+    int held = 0;
+    while (::ioctl(fds[0], FIONREAD, &held) == 0 && held < capacity) std::this_thread::yield();
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
