@@ -86,9 +86,9 @@ std::vector<Bits> around_powers_of_ten() {
   return out;
 }
 
-std::uint64_t pow5(int k) {
+std::uint64_t power(std::uint64_t base, int k) {
   std::uint64_t p = 1;
-  for (int i = 0; i < k; ++i) p *= 5;
+  for (int i = 0; i < k; ++i) p *= base;
   return p;
 }
 
@@ -97,12 +97,12 @@ std::uint64_t pow5(int k) {
 // that digit. `also_integers` adds the odd integers of that many digits that
 // end in 5 (k = 0).
 std::vector<Bits> exact_ties(int digits, bool also_integers) {
-  const std::uint64_t low = static_cast<std::uint64_t>(std::pow(10.0L, digits - 1));
+  const std::uint64_t low = power(10, digits - 1);
   const std::uint64_t high = low * 10;
   std::vector<Bits> out;
   std::uint64_t seen = 0;
-  for (int k = also_integers ? 0 : 1; pow5(k) < high; ++k) {
-    const std::uint64_t p = pow5(k);
+  for (int k = also_integers ? 0 : 1; power(5, k) < high; ++k) {
+    const std::uint64_t p = power(5, k);
     const std::uint64_t first = std::max<std::uint64_t>((low + p - 1) / p | 1, 1);
     const std::uint64_t last = std::min<std::uint64_t>((high - 1) / p, (1u << 24) - 1);
     for (std::uint64_t m = first; m <= last; m += 2) {
