@@ -183,6 +183,28 @@ TEST(JobControl, StoppedWithTheTerminalAsFoundAndRepaintedWhenContinued) {
   EXPECT_TRUE(screen_matches(session, finished_layout("123", "0", "0", "1845", "0", "0")));
 }
 
+// A resize signal brings a whole repaint; the geometry stays as it was.
+TEST(JobControl, RepaintedAfterAResizeSignal) {
+  PtySession session;
+  ASSERT_TRUE(answer(session, kHoursRow, text::hours_prompt, "12", false));
+  ASSERT_TRUE(
+      session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "12", kAfterPrompt + 2))
+      << session.screen_dump();
+  session.feed_emulator("\x1b[H\x1b[2Jgarbage");
+  session.signal(SIGWINCH);
+  ASSERT_TRUE(session.wait_for([&] {
+    return !session.screen_contains("garbage") &&
+           session.row_text(kHoursRow).starts_with(std::string(text::hours_prompt) + "12") &&
+           session.row_text(4).starts_with(text::title);
+  })) << session.screen_dump();
+  ASSERT_TRUE(
+      session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "12", kAfterPrompt + 2))
+      << session.screen_dump();
+  session.send("3\r0\r0\r\r");
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_TRUE(screen_matches(session, finished_layout("123", "0", "0", "1845", "0", "0")));
+}
+
 // --- the terminal after the normal end ------------------------------------------------
 
 TEST(Ending, NormalEndGivesTheTerminalBackAsFound) {

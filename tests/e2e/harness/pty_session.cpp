@@ -72,6 +72,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), columns_(optio
   // The callbacks go in before the reset, so that the initial cursor
   // properties arrive through them.
   callbacks_.settermprop = &PtySession::on_settermprop;
+  callbacks_.bell = &PtySession::on_bell;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_reset(screen_, 1);
   start(options);
@@ -240,6 +241,11 @@ int PtySession::on_settermprop(VTermProp prop, VTermValue* value, void* user) {
     default:
       break;
   }
+  return 1;
+}
+
+int PtySession::on_bell(void* user) {
+  ++static_cast<PtySession*>(user)->bells_;
   return 1;
 }
 

@@ -93,7 +93,8 @@ class PtySession {
   TerminalCell cell(int row, int column) const;
   CursorState cursor() const;
   bool alternate_screen_used() const { return alternate_screen_used_; }
-  std::string screen_dump() const;  // rows and cursor, for failure messages
+  int bells() const { return bells_; }  // BEL characters the terminal has received
+  std::string screen_dump() const;      // rows and cursor, for failure messages
 
   const termios& modes_before() const { return modes_before_; }
   termios modes_now() const;                                               // of the terminal, now
@@ -118,6 +119,7 @@ class PtySession {
   void stop_program();
 
   static int on_settermprop(VTermProp prop, VTermValue* value, void* user);
+  static int on_bell(void* user);
   static void on_output(const char* bytes, std::size_t length, void* user);
 
   int rows_;
@@ -128,6 +130,7 @@ class PtySession {
   bool cursor_visible_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool alternate_screen_used_ = false;
+  int bells_ = 0;
 
   int master_ = -1;
   bool master_readable_ = true;
