@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Characters, TypedCharacter,
                          testing::Values(GlyphCase{"CtrlA", "\x01", "\u263A"},
                                          GlyphCase{"CtrlZ", "\x1a", "\u2192"},
                                          GlyphCase{"CtrlD", "\x04", "\u2666"},
+                                         // No flow control: Ctrl-S and Ctrl-Q are characters.
+                                         GlyphCase{"CtrlS", "\x13", "\u203C"},
+                                         GlyphCase{"CtrlQ", "\x11", "\u25C4"},
                                          GlyphCase{"LetterWithAccent", "\u00e9", "\u00e9"},
                                          GlyphCase{"BoxDrawing", "\u2554", "\u2554"}),
                          [](const auto& info) { return info.param.name; });

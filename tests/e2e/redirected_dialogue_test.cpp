@@ -173,6 +173,29 @@ TEST_P(RedirectedRun, WholeOutputAsTheRulesGiveIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectedRun, testing::ValuesIn(redirected_cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A write that the operating system refuses loses its bytes; the run goes
+// on to its normal end and the refusal never ends the program.
+TEST(RedirectedOutput, RefusedWritesAreLostAndTheRunGoesOn) {
+  RedirectedOptions options{"23\r59\r59.99\r\r"};
+  options.output_refused = true;
+  RedirectedResult run = run_redirected(options);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, ExitStatus::exit_code(0)) << run.errors;
+}
+
+// A read of standard input that fails is a device failure: "Device I/O
+// error" with the place of the entry that read.
+TEST(RedirectedInput, FailingReadIsADeviceError) {
+  RedirectedOptions options;
+  options.input_fails = true;
+  RedirectedResult run = run_redirected(options);
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(printable(run.output),
+            printable(transcript_opening() + std::string(text::hours_prompt) +
+                      transcript_report("Device I/O error", place::hours_entry)));
+  EXPECT_EQ(run.status, ExitStatus::exit_code(0)) << run.errors;
+}
+
 TEST(RedirectedInput, PipeReadsLikeAFile) {
   RedirectedResult run = run_redirected({"23\r59\r59.99\r\r", true});
   ASSERT_FALSE(run.timed_out);

@@ -9,6 +9,7 @@
 #include "harness/expected_output.hpp"
 #include "harness/keys.hpp"
 #include "harness/pty_session.hpp"
+#include "harness/redirected_run.hpp"
 #include "harness/screen_expect.hpp"
 #include "harness/screen_layouts.hpp"
 
@@ -111,6 +112,37 @@ TEST(NormalRun, FortyColumnTerminalWrapsTheLongTexts) {
                         40));
   EXPECT_EQ(session.cursor().row, 24);
   EXPECT_EQ(session.cursor().column, 1);
+}
+
+// --- one handle redirected ----------------------------------------------------------
+
+// Standard input from a file, standard output the terminal: the dialogue is
+// shown as if typed, and the normal end has no key wait.
+TEST(OneHandleRedirected, InputFromAFileShowsTheDialogueOnTheScreen) {
+  PtySession session({.stdin_bytes = std::string("23\r59\r59.99\r\r")});
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_TRUE(screen_matches(session, finished_layout("23", "59", "59.99", "359", "59", "59.85")));
+  EXPECT_EQ(session.cursor().row, 22);
+  EXPECT_EQ(session.cursor().column, 1);
+}
+
+// Standard output redirected, typing at the terminal: the prompts, the
+// accepted texts and the line ends go to standard output byte for byte.
+TEST(OneHandleRedirected, OutputToAPipeWhileTypingAtTheTerminal) {
+  PtySession session({.stdout_to_pipe = true});
+  const std::vector<std::pair<std::string_view, std::string_view>> entries = {
+      {text::hours_prompt, "23"},
+      {text::minutes_prompt, "59"},
+      {text::seconds_prompt, "59.99"},
+      {text::finish_prompt, ""}};
+  for (const auto& [prompt, typed] : entries) {
+    ASSERT_TRUE(session.wait_for([&] { return session.stdout_bytes().ends_with(prompt); }))
+        << printable(session.stdout_bytes());
+    session.send(std::string(typed) + "\r");
+  }
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_EQ(printable(session.stdout_bytes()),
+            printable(transcript_of_run("23", "59", "59.99", "359", "59", "59.85")));
 }
 
 // --- rejected entries ----------------------------------------------------------
@@ -292,6 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Right at the end types a blank; blanks inside a number are ignored.
         Editing{"RightAtTheEndAddsABlank", {"5", key::right, "6"}, "5 6", "840"},
         Editing{"RightMovesOverACharacter", {"5", "6", key::home, key::right, "7"}, "57", "855"},
+        // Raw mode: Ctrl-\ and Ctrl-] arrive as the characters that move the cursor.
+        Editing{"CtrlBackslashIsRight", {"5", "6", key::home, "\x1c", "7"}, "57", "855"},
+        Editing{"CtrlBracketIsLeft", {"5", "6", "\x1d", "7"}, "57", "855"},
         Editing{"TabToTheNextStop", {"1", key::tab, "2"}, "1       2", "180"},
         Editing{"CtrlEndErasesToTheEnd",
                 {"1", "2", "3", "4", key::home, key::right, key::ctrl_end, "5"},

@@ -1,5 +1,6 @@
 #include "harness/redirected_run.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,7 +36,9 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
   make_pipe(out);
   make_pipe(err);
   int input_fd = -1;
-  if (options.input_through_pipe) {
+  if (options.input_fails) {
+    input_fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else if (options.input_through_pipe) {
     make_pipe(in_pipe);
     input_fd = in_pipe[0];
   } else {
@@ -55,6 +58,11 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
   close(out[1]);
   close(err[1]);
   close(input_fd);
+  bool out_open = true, err_open = true;
+  if (options.output_refused) {
+    close(out[0]);
+    out_open = false;
+  }
   if (options.input_through_pipe) {
     // Written in full before the program reads, then closed: its end is the
     // end of the input.
@@ -65,7 +73,6 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
 
   RedirectedResult result;
   auto deadline = Clock::now() + options.deadline;
-  bool out_open = true, err_open = true;
   while (out_open || err_open) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
@@ -80,7 +87,7 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP)))
       err_open = read_some(err[0], result.errors);
   }
-  close(out[0]);
+  if (!options.output_refused) close(out[0]);
   close(err[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -15,6 +15,11 @@ struct RedirectedOptions {
   bool input_through_pipe = false;         // a pipe instead of a file
   std::vector<std::string> environment{};  // added to the clean environment
   std::chrono::milliseconds deadline{20000};
+  // Standard output a pipe whose reading end is closed at once: every write
+  // the program makes is refused.
+  bool output_refused = false;
+  // Standard input a directory: every read of it fails.
+  bool input_fails = false;
 };
 
 struct RedirectedResult {
