@@ -67,11 +67,37 @@ TEST(NormalRun, WiderAndTallerTerminalKeepsTheLayout) {
   EXPECT_EQ(session.cursor().column, 1);
 }
 
-// On 40 columns the texts longer than 40 wrap (an item longer than W gets no
-// line end first); the last prompt fills row 24 exactly, so its " finish"
-// wraps, scrolling once, and ENTER scrolls once more.
-TEST(NormalRun, FortyColumnTerminalWrapsTheLongTexts) {
-  PtySession session({.rows = 25, .columns = 40});
+// H is the terminal's row count: on 10 rows the viewport is rows 1 to 9 and
+// the dialogue scrolls from its first entry on.
+TEST(NormalRun, ShortTerminalScrollsTheWholeDialogue) {
+  constexpr int kRows = 10;
+  PtySession session({.rows = kRows});
+  DialogueLines lines;
+  lines.opening();
+  const std::vector<std::pair<std::string_view, std::string_view>> entries = {
+      {text::hours_prompt, "1"}, {text::minutes_prompt, "2"}, {text::seconds_prompt, "3"}};
+  for (const auto& [prompt, typed] : entries) {
+    ASSERT_TRUE(answer(session, lines.print_row(kRows), prompt, typed));
+    lines.accepted(prompt, typed);
+  }
+  lines.results("15", "30", "45");
+  ASSERT_TRUE(answer(session, lines.print_row(kRows), text::finish_prompt, ""));
+  lines.accepted(text::finish_prompt, "");
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_TRUE(rows_read(session, 1, lines.viewport(kRows)));
+  EXPECT_TRUE(rows_read(session, kRows, {""}));
+  EXPECT_EQ(session.cursor().row, kRows - 1);
+  EXPECT_EQ(session.cursor().column, 1);
+}
+
+class NarrowTerminal : public testing::TestWithParam<int> {};
+
+// From 40 to 79 columns the screen is 40 wide. The texts longer than 40 wrap
+// (an item longer than W gets no line end first); the last prompt fills row
+// 24 exactly, so its " finish" wraps, scrolling once, and ENTER scrolls once
+// more. Columns beyond 40 stay blank.
+TEST_P(NarrowTerminal, FortyColumnScreenWrapsTheLongTexts) {
+  PtySession session({.rows = 25, .columns = GetParam()});
   // Before the scrolls: title on 4 and 5, head-in on 8 and 9, the entries on
   // 11 to 13.
   ASSERT_TRUE(session.wait_for_entry(11, text::hours_prompt, kAfterPrompt))
@@ -110,9 +136,17 @@ TEST(NormalRun, FortyColumnTerminalWrapsTheLongTexts) {
                          "",
                          ""},
                         40));
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(session.row_text(row).substr(40),
+              std::string(static_cast<std::size_t>(GetParam() - 40), ' '))
+        << "row " << row;
+  }
   EXPECT_EQ(session.cursor().row, 24);
   EXPECT_EQ(session.cursor().column, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, NarrowTerminal, testing::Values(40, 41, 79),
+                         [](const auto& info) { return std::to_string(info.param) + "Columns"; });
 
 // --- one handle redirected ----------------------------------------------------------
 

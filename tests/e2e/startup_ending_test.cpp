@@ -205,9 +205,65 @@ TEST(JobControl, RepaintedAfterAResizeSignal) {
   EXPECT_TRUE(screen_matches(session, finished_layout("123", "0", "0", "1845", "0", "0")));
 }
 
-// --- the terminal after the normal end ------------------------------------------------
+// --- the terminal after the ending ---------------------------------------------------
 
-TEST(Ending, NormalEndGivesTheTerminalBackAsFound) {
+enum class Way { normal_end, break_report, overflow_report, input_past_end };
+
+struct Ending {
+  std::string name;
+  Way way;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+  *out << ending.name;
+}
+
+class EndingWay : public testing::TestWithParam<Ending> {};
+
+// Whatever the way out: the cells keep their colours, but what the shell
+// writes next is in the terminal's own colours, at the cursor, which is shown
+// in the terminal's default shape.
+TEST_P(EndingWay, LeavesTheTerminalsOwnColoursAndCursorShape) {
+  Way way = GetParam().way;
+  PtySession session(way == Way::input_past_end ? PtyOptions{.stdin_bytes = std::string("1\r2")}
+                                                : PtyOptions{});
+  if (way == Way::normal_end) {
+    ASSERT_TRUE(answer_time(session, "1", "2", "3"));
+    ASSERT_TRUE(answer(session, kFinishRow, text::finish_prompt, ""));
+  } else if (way == Way::break_report) {
+    ASSERT_TRUE(answer(session, kHoursRow, text::hours_prompt, "1", false));
+    ASSERT_TRUE(
+        session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "1", kAfterPrompt + 1));
+    session.send(key::ctrl_c);
+    ASSERT_TRUE(session.wait_for_text(text::key_wait)) << session.screen_dump();
+    ASSERT_TRUE(press_until_exit(session, "q"));
+  } else if (way == Way::overflow_report) {
+    ASSERT_TRUE(answer_time(session, "3E37", "0", "0"));
+    ASSERT_TRUE(session.wait_for_text(text::key_wait)) << session.screen_dump();
+    ASSERT_TRUE(press_until_exit(session, "q"));
+  }
+  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
+  EXPECT_EQ(session.cursor().shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  CursorState end = session.cursor();
+  session.feed_emulator("$ ");
+  for (int column = end.column; column < end.column + 2; ++column) {
+    TerminalCell cell = session.cell(end.row, column);
+    EXPECT_EQ(cell.foreground, TerminalCell::kDefaultColour) << "column " << column;
+    EXPECT_EQ(cell.background, TerminalCell::kDefaultColour) << "column " << column;
+    EXPECT_FALSE(cell.blink);
+  }
+  EXPECT_TRUE(rows_read(session, end.row,
+                        {std::string(static_cast<std::size_t>(end.column - 1), ' ') + "$"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingWay,
+                         testing::Values(Ending{"NormalEnd", Way::normal_end},
+                                         Ending{"BreakReport", Way::break_report},
+                                         Ending{"OverflowReport", Way::overflow_report},
+                                         Ending{"InputPastEnd", Way::input_past_end}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Ending, RawForTheRunAndGivenBackAsFound) {
   PtySession session;
   ASSERT_TRUE(session.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt))
       << session.screen_dump();
@@ -217,9 +273,7 @@ TEST(Ending, NormalEndGivesTheTerminalBackAsFound) {
   EXPECT_EQ(during.c_lflag & ISIG, 0u);
   EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
   session.send("1\r2\r3\r\r");
-  ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
-  // The cursor back in the terminal's default shape.
-  EXPECT_EQ(session.cursor().shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
 }
 
 }  // namespace
