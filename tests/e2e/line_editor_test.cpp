@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                             1},
                     KeyCase{"CtrlG", "\x07", 1}, KeyCase{"CtrlHome", "\x1b[1;5H", 1},
                     KeyCase{"CtrlPgDn", "\x1b[6;5~", 1}, KeyCase{"ShiftTab", "\x1b[Z", 1},
+                    KeyCase{"AltDigit",
+                            "\x1b"
+                            "1",
+                            1},
                     KeyCase{"ShiftF1", "\x1b[1;2P", 1}, KeyCase{"F1", "\x1bOP", 0},
                     KeyCase{"F5", "\x1b[15~", 0}, KeyCase{"F11", "\x1b[23~", 0},
                     KeyCase{"F12", "\x1b[24~", 0}, KeyCase{"CtrlJ", "\n", 0}),
@@ -127,6 +131,40 @@ TEST(PastedText, PlacedInRunsOfSixteenUpToTheLimit) {
       << session.screen_dump();
   EXPECT_TRUE(rows_read(session, 13, {"", std::string(text::overflow), std::string(text::redo)}));
   EXPECT_EQ(session.bells(), 1);
+}
+
+// With 250 characters in the line, a burst of 10 is one run and is refused
+// as a whole with one beep; the same 10 typed one at a time add 5 and beep
+// for each of the other 5.
+TEST(PastedText, BurstRefusedWholeButSingleKeysFillTheLine) {
+  PtySession session;
+  ASSERT_TRUE(session.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt))
+      << session.screen_dump();
+  // 26 + 250 = 276 cells: the cursor waits on row 12 after 36 digits.
+  session.send(std::string(250, '0'));
+  ASSERT_TRUE(session.wait_for_entry(12, std::string(36, '0'), 37)) << session.screen_dump();
+  ASSERT_EQ(session.bells(), 0);
+  session.send(std::string(10, '1'));
+  ASSERT_TRUE(session.wait_for([&] { return session.bells() == 1; })) << session.screen_dump();
+  for (int key = 0; key < 10; ++key) {
+    int column = session.cursor().column, bells = session.bells();
+    session.send("1");
+    ASSERT_TRUE(session.wait_for([&] {
+      return session.bells() > bells ||
+             (session.cursor().visible && session.cursor().column > column);
+    })) << "key "
+        << key << "\n"
+        << session.screen_dump();
+  }
+  EXPECT_EQ(session.bells(), 6);
+  EXPECT_TRUE(rows_read(session, 12, {std::string(36, '0') + "11111"}));
+  // The line reads as 11111; what follows comes three rows lower.
+  session.send(key::enter);
+  ASSERT_TRUE(answer(session, 13, text::minutes_prompt, "0"));
+  ASSERT_TRUE(answer(session, 14, text::seconds_prompt, "0"));
+  ASSERT_TRUE(session.wait_for_entry(24, text::finish_prompt, kAfterFinishPrompt))
+      << session.screen_dump();
+  EXPECT_TRUE(rows_read(session, 19, {std::string(text::degrees_label) + " 166665 "}));
 }
 
 // Prompt and text ending exactly in the last column: the editor writes a

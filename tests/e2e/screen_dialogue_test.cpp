@@ -358,6 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Right at the end types a blank; blanks inside a number are ignored.
         Editing{"RightAtTheEndAddsABlank", {"5", key::right, "6"}, "5 6", "840"},
         Editing{"RightMovesOverACharacter", {"5", "6", key::home, key::right, "7"}, "57", "855"},
+        Editing{"ApplicationModeForms",
+                {"1", "2", "3", "4", "\x1bOH", key::del, "\x1bOF", key::left_ss3, "9"},
+                "239",
+                "3585",
+                1},
         // Raw mode: Ctrl-\ and Ctrl-] arrive as the characters that move the cursor.
         Editing{"CtrlBackslashIsRight", {"5", "6", key::home, "\x1c", "7"}, "57", "855"},
         Editing{"CtrlBracketIsLeft", {"5", "6", "\x1d", "7"}, "57", "855"},
