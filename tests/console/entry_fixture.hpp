@@ -50,17 +50,27 @@ struct Wait {
   Place cursor;
   pc::CursorShape shape;
   int beeps;
+  std::vector<std::string> rows;  // the text of rows 1 to H
 };
 
 class WatchedPlatform : public FakePlatform {
  public:
   using FakePlatform::FakePlatform;
   pc::Key read_key() override {
-    waits.push_back(
-        Wait{{screen().cursor_row(), screen().cursor_column()}, screen().cursor_shape(), beeps});
+    waits.push_back(Wait{{screen().cursor_row(), screen().cursor_column()},
+                         screen().cursor_shape(),
+                         beeps,
+                         all_rows()});
     return FakePlatform::read_key();
   }
   std::vector<Wait> waits;
+
+ private:
+  std::vector<std::string> all_rows() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= display.height; ++row) rows.push_back(row_text(row));
+    return rows;
+  }
 };
 
 }  // namespace loncalc::testing

@@ -356,7 +356,9 @@ TEST_F(Editor, CursorMovesAcrossTheRowBoundary) {
   type({keys::left, keys::right, keys::enter});
   EXPECT_EQ(edit(), text);
   const std::size_t waits = platform.waits.size();
-  EXPECT_EQ(platform.waits[waits - 3].cursor, (Place{6, 1}));   // index 77, after Right
+  EXPECT_EQ(platform.waits[waits - 3].cursor, (Place{6, 1}));  // index 77, after Right
+  // The character under the cursor stays in sight while the cursor is on it.
+  EXPECT_EQ(platform.waits[waits - 3].rows[5], platform.row_text(6));
   EXPECT_EQ(platform.waits[waits - 2].cursor, (Place{5, 80}));  // Left from column 1
   EXPECT_EQ(platform.waits[waits - 1].cursor, (Place{6, 1}));
   EXPECT_EQ(platform.row_text(5), "P> " + text.substr(0, 77));
@@ -453,6 +455,50 @@ TEST_F(Editor, BreakAfterATextEndingInTheLastColumn) {
   type({"abc", keys::home, keys::ctrl_c});
   EXPECT_THROW(edit(std::string(77, '>')), runtime::BreakKey);
   EXPECT_EQ(screen_cursor(platform), (Place{6, 1}));
+}
+
+// --- the echo always shows the line ----------------------------------------------------
+
+// Random editing scripts, typed and pasted: whatever the keys, the cells
+// behind the prompt spell the accepted line and are blank after it. Rows 1
+// on, so nothing scrolls away.
+TEST(EditorEcho, ShowsTheLineAfterAnyScript) {
+  const pc::Key editing[] = {keys::backspace, keys::del,        keys::tab,      keys::ins,
+                             keys::home,      keys::end,        keys::left,     keys::right,
+                             keys::ctrl_left, keys::ctrl_right, keys::ctrl_end, keys::esc,
+                             keys::f1,        keys::up,         keys::ctrl_t};
+  std::uint32_t state = 12345;
+  auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  for (int script = 0; script < 300; ++script) {
+    WatchedPlatform platform;
+    Console console(platform);
+    console.clear_screen();
+    const int length = 1 + static_cast<int>(next(400));
+    for (int i = 0; i < length;) {
+      std::vector<pc::Key> batch;
+      const int size = next(4) == 0 ? 1 + static_cast<int>(next(40)) : 1;
+      for (int k = 0; k < size; ++k, ++i) {
+        if (next(3) == 0)
+          batch.push_back(editing[next(std::size(editing))]);
+        else
+          batch.push_back(
+              {0x00, static_cast<std::uint8_t>(next(2) ? 'a' + next(26) : '0' + next(10))});
+      }
+      platform.keyboard.batch(batch);
+    }
+    platform.keyboard.key(keys::enter);
+    console.write_text("P> ");
+    const std::string line = LineEditor(console).read_line();
+    ASSERT_LE(line.size(), kLineLimit);
+    std::string shown;
+    for (int row = 1; row <= 5; ++row) shown += platform.row_text(row);
+    std::string expected = "P> " + line;
+    expected.resize(shown.size(), ' ');
+    ASSERT_EQ(shown, expected) << "script " << script;
+  }
 }
 
 }  // namespace
