@@ -172,7 +172,6 @@ struct Trajectory {
   const char* name;
   Single smaller;
   Single larger;
-  bool in_sanitizer_build;
 };
 
 // Within `window` of a power of two of magnitude 64 or more.
@@ -229,7 +228,6 @@ class CarryTrajectory : public ::testing::TestWithParam<Trajectory> {};
 
 TEST_P(CarryTrajectory, EveryKeptStateEndsWhereTheLiteralLoopEnds) {
   const Trajectory& t = GetParam();
-  if (kSampleDivisor > 1 && !t.in_sanitizer_build) GTEST_SKIP() << "long; ordinary build only";
   for (auto& backend : backends()) {
     const Walked w = walk_and_check(*backend.arithmetic, t, 6 * kSampleDivisor);
     RecordProperty(backend.name + "_passes", std::to_string(w.passes));
@@ -244,21 +242,21 @@ TEST_P(CarryTrajectory, EveryKeptStateEndsWhereTheLiteralLoopEnds) {
 // above a multiple of 60, so between them they pass exactly through every
 // power of two from 2^6 to 2^25.
 const Trajectory kTrajectories[] = {
-    {"worst_entry_minutes_0", 0x1p30f, 0.0f, true},
-    {"worst_entry_minutes_900", 0x1p30f, 900.0f, false},
-    {"worst_entry_larger_below_minus_2_24", 0x1p30f, -16777218.0f, false},
-    {"worst_entry_larger_fraction", 0x1p30f, 0.1f, false},
-    {"odd_32s_below_2_29_larger_stuck_below_minus_2_25", 0x1p29f - 32, -33554436.0f, false},
-    {"odd_16s_below_2_28_larger_near_2_24", 0x1p28f - 16, 16773119.0f, false},
-    {"odd_8_below_2_27_larger_negative", 0x1p27f - 8, -1e6f, true},
-    {"odd_8_above_2_26_plus_64_larger_fraction", 0x1p26f + 72, 0.75f, true},
-    {"at_2_26_plus_64_larger_near_minus_2_24", 0x1p26f + 64, -16777215.0f, true},
-    {"exact_residue_8_larger_minus_2_25", 0x1p26f - 56, -33554432.0f, true},
-    {"exact_residue_16_larger_crossing_2_24", 0x1p26f - 48, 16777000.0f, true},
-    {"exact_residue_32_larger_crossing_minus_2_24", 0x1p26f - 32, -16777218.0f, true},
-    {"exact_residue_4_larger_fraction", 0x1p26f - 60, 0.1f, true},
-    {"fractional_smaller", 8388607.5f, -4194303.75f, true},
-    {"fractional_smaller_larger_fraction", 1000000.3f, 12345.678f, true},
+    {"worst_entry_minutes_0", 0x1p30f, 0.0f},
+    {"worst_entry_minutes_900", 0x1p30f, 900.0f},
+    {"worst_entry_larger_below_minus_2_24", 0x1p30f, -16777218.0f},
+    {"worst_entry_larger_fraction", 0x1p30f, 0.1f},
+    {"odd_32s_below_2_29_larger_stuck_below_minus_2_25", 0x1p29f - 32, -33554436.0f},
+    {"odd_16s_below_2_28_larger_near_2_24", 0x1p28f - 16, 16773119.0f},
+    {"odd_8_below_2_27_larger_negative", 0x1p27f - 8, -1e6f},
+    {"odd_8_above_2_26_plus_64_larger_fraction", 0x1p26f + 72, 0.75f},
+    {"at_2_26_plus_64_larger_near_minus_2_24", 0x1p26f + 64, -16777215.0f},
+    {"exact_residue_8_larger_minus_2_25", 0x1p26f - 56, -33554432.0f},
+    {"exact_residue_16_larger_crossing_2_24", 0x1p26f - 48, 16777000.0f},
+    {"exact_residue_32_larger_crossing_minus_2_24", 0x1p26f - 32, -16777218.0f},
+    {"exact_residue_4_larger_fraction", 0x1p26f - 60, 0.1f},
+    {"fractional_smaller", 8388607.5f, -4194303.75f},
+    {"fractional_smaller_larger_fraction", 1000000.3f, 12345.678f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Starts, CarryTrajectory, ::testing::ValuesIn(kTrajectories),
