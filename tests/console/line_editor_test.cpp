@@ -459,29 +459,40 @@ TEST_F(Editor, BreakAfterATextEndingInTheLastColumn) {
 
 // --- the echo always shows the line ----------------------------------------------------
 
-// Random editing scripts, typed and pasted: whatever the keys, the cells
-// behind the prompt spell the accepted line and are blank after it. Rows 1
-// on, so nothing scrolls away.
-TEST(EditorEcho, ShowsTheLineAfterAnyScript) {
+// Random editing scripts, typed and pasted: whatever the keys, the screen
+// shows the prompt and the accepted line laid out row after row, blank after
+// the text, moved up by the scrolls made on the way; on the small screens a
+// long line scrolls its start away above the top.
+struct EchoScreen {
+  int width;
+  int height;
+};
+
+class EditorEcho : public ::testing::TestWithParam<EchoScreen> {};
+
+TEST_P(EditorEcho, ShowsTheLineAfterAnyScript) {
+  const auto [width, height] = GetParam();
   const pc::Key editing[] = {keys::backspace, keys::del,        keys::tab,      keys::ins,
                              keys::home,      keys::end,        keys::left,     keys::right,
                              keys::ctrl_left, keys::ctrl_right, keys::ctrl_end, keys::esc,
-                             keys::f1,        keys::up,         keys::ctrl_t};
+                             keys::f1,        keys::up};
   std::uint32_t state = 12345;
   auto next = [&state](std::uint32_t bound) {
     state = state * 1103515245u + 12345u;
     return (state >> 8) % bound;
   };
+  std::size_t longest = 0;
   for (int script = 0; script < 300; ++script) {
-    WatchedPlatform platform;
+    testing::FakePlatform platform(width, height);
     Console console(platform);
     console.clear_screen();
-    const int length = 1 + static_cast<int>(next(400));
+    const int length = 1 + static_cast<int>(next(600));
+    const std::uint32_t editing_odds = script % 2 == 0 ? 6 : 80;  // some scripts mostly type
     for (int i = 0; i < length;) {
       std::vector<pc::Key> batch;
       const int size = next(4) == 0 ? 1 + static_cast<int>(next(40)) : 1;
       for (int k = 0; k < size; ++k, ++i) {
-        if (next(3) == 0)
+        if (next(editing_odds) == 0)
           batch.push_back(editing[next(std::size(editing))]);
         else
           batch.push_back(
@@ -493,13 +504,27 @@ TEST(EditorEcho, ShowsTheLineAfterAnyScript) {
     console.write_text("P> ");
     const std::string line = LineEditor(console).read_line();
     ASSERT_LE(line.size(), kLineLimit);
-    std::string shown;
-    for (int row = 1; row <= 5; ++row) shown += platform.row_text(row);
-    std::string expected = "P> " + line;
-    expected.resize(shown.size(), ' ');
-    ASSERT_EQ(shown, expected) << "script " << script;
+    longest = std::max(longest, line.size());
+
+    const std::string laid_out = "P> " + line;
+    const int scrolls = static_cast<int>(platform.screen().take_scrolls().size());
+    for (int row = 1; row < height; ++row) {
+      const std::size_t start = static_cast<std::size_t>(row - 1 + scrolls) * width;
+      std::string expected = start < laid_out.size() ? laid_out.substr(start, width) : "";
+      expected.resize(static_cast<std::size_t>(width), ' ');
+      ASSERT_EQ(platform.row_text(row), expected) << "script " << script << ", row " << row;
+    }
   }
+  EXPECT_EQ(longest, kLineLimit);  // the scripts reach the limit
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorEcho,
+                         ::testing::Values(EchoScreen{80, 25}, EchoScreen{40, 3},
+                                           EchoScreen{40, 4}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace loncalc::console
