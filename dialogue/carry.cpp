@@ -25,7 +25,7 @@
 //     even k and makes the change that a step from an even k makes.
 //
 // The jump arithmetic runs on integers counted in units of 2^g and on doubles
-// whose values have at most 26 significant bits, where it is exact.
+// whose values need at most 27 significant bits, so it is exact.
 
 namespace loncalc::dialogue {
 namespace {
@@ -102,7 +102,9 @@ Run smaller_exact_run(Single s) {
 // keeps the loop going.
 Run smaller_binade_run(Single previous, Single current) {
   const int e = highest_bit_exponent(current);
-  if (e < 6 || e > 40) return {};  // no pass fits below 2^6; moving values stay below 2^31
+  // No pass fits inside a binade below 2^6, and a value that still moves is
+  // below 2^31 (the bound keeps the unit counts small).
+  if (e < 6 || e > 40) return {};
   const double high = power_of_two(e + 1);
   const double entry = power_of_two(e) - kStep;
   if (previous > high || previous < entry || current < entry) return {};
@@ -110,8 +112,8 @@ Run smaller_binade_run(Single previous, Single current) {
   const bool tie = kStepLowestBit == spacing - 1;
   if (tie && lowest_bit_exponent(previous) == spacing)
     return {};  // an odd k; the next pass settles it
-  // Every value here is a multiple of 2^g: the values of the spacing, the
-  // entry bound of 4.
+  // Every value here is a multiple of 2^g: the values are multiples of the
+  // spacing, 2^e + 60 is a multiple of 4.
   const int g = std::min(spacing, kStepLowestBit);
   const std::int64_t fall = units(double(previous) - double(current), g);
   if (fall <= 0) return {};
@@ -129,7 +131,7 @@ Run smaller_run(Single previous, Single current) {
 Run larger_exact_run(Single l) {
   if (l > 0x1p25f || l < -0x1p25f) return {};
   const int g = l == 0 ? 0 : std::min(lowest_bit_exponent(l), 0);
-  if (g < -24) return {};  // |l| < 2^(24+g) < 2^-1: l + 1 already exceeds the bound
+  if (g < -24) return {};  // |l| < 2^(24+g) <= 2^-1: l + 1 already exceeds the bound
   const std::int64_t bound = std::int64_t{1} << 24;
   const std::int64_t value = units(l, g);
   const std::int64_t step = units(kUnit, g);
