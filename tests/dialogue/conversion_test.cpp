@@ -92,6 +92,13 @@ const Row kRows[] = {
     {"0", "0", "-1E-30", texts(" 0", " 0", "-.01"), false, "floored to -1 hundredth"},
     {"0", "0", "1E-30", texts(" 0", " 0", " 0"), false, "cut to 0"},
     {"0", "0", "5000000", texts(" 20696", " 20", " 4"), false, "1,241,780 passes, not 1,250,000"},
+    // 1073741824 arcseconds take more than 2^24 passes, so the arcminutes
+    // stop at 16777216; that is 279620 passes of 60 with 16 left.
+    {"0", "0", "71582792", texts(" 279620", " 16", " 4"), false,
+     "the worst entry that carries down"},
+    // 1073741952 arcseconds: adding -60 rounds back, so one pass ends the loop.
+    {"0", "0", "71582800", texts(" 0", " 1", " 1.073742E+09", 1073741952.0f), true,
+     "the first entry whose arcseconds stick"},
     {"3E37", "0", "0", std::nullopt, false, "Overflow in the first product"},
 };
 
