@@ -9,10 +9,13 @@
 
 namespace {
 
-void number_text_of(benchmark::State& state, float v) {
+// The value goes through DoNotOptimize as its bits: this compiler garbles a
+// float held in a general register by that barrier.
+void number_text_of(benchmark::State& state, float value) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    auto text = loncalc::console::number_text(v);
+    benchmark::DoNotOptimize(bits);
+    auto text = loncalc::console::number_text(std::bit_cast<float>(bits));
     benchmark::DoNotOptimize(text);
   }
 }
