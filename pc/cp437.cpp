@@ -43,7 +43,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 }  // namespace
 
-char32_t cp437_to_unicode(std::uint8_t code) { return kGlyphs[code]; }
+char32_t cp437_to_unicode(std::uint8_t code) {
+  return kGlyphs[code];
+}
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c) {
   if (c < 0x20 || c == 0x7F) return static_cast<std::uint8_t>(c);

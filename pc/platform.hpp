@@ -22,7 +22,7 @@ struct DosVersion {
 // The display found at start-up; display_at_start() throws for a display
 // set-up failure (a terminal too small).
 struct DisplayState {
-  int width = 80;    // 80, or 40 on a narrower terminal
+  int width = 80;  // 80, or 40 on a narrower terminal
   int height = 25;
   int cursor_row = 1;  // where the terminal's cursor stood, 1-based
   int cursor_column = 1;
@@ -50,17 +50,17 @@ class Platform {
   virtual void present() = 0;
 
   // --- the keyboard --------------------------------------------------------
-  virtual bool key_waiting() = 0;        // never blocks
-  virtual Key read_key() = 0;            // waits for a key
-  virtual void discard_keys() = 0;       // the keyboard flush
-  virtual void pause() = 0;              // the short idle pause of the key wait
+  virtual bool key_waiting() = 0;   // never blocks
+  virtual Key read_key() = 0;       // waits for a key
+  virtual void discard_keys() = 0;  // the keyboard flush
+  virtual void pause() = 0;         // the short idle pause of the key wait
 
   // --- the operating system --------------------------------------------------
   virtual DosVersion dos_version() = 0;
-  virtual bool memory_fits() = 0;        // the data area above the stack
-  virtual bool stack_fits() = 0;         // room for the dialogue's frame
-  virtual bool stdout_is_console() = 0;  // isatty(1)
-  virtual bool stdin_is_console() = 0;   // isatty(0)
+  virtual bool memory_fits() = 0;                      // the data area above the stack
+  virtual bool stack_fits() = 0;                       // room for the dialogue's frame
+  virtual bool stdout_is_console() = 0;                // isatty(1)
+  virtual bool stdin_is_console() = 0;                 // isatty(0)
   virtual std::vector<std::string> environment() = 0;  // "NAME=value" entries
   virtual InputByte read_stdin_byte() = 0;
   // Bytes to handle 1. A write the operating system refuses loses the bytes.

@@ -78,7 +78,7 @@ class Arithmetic {
 // machine's floating point can carry the extended steps.
 bool machine_has_extended();
 
-std::unique_ptr<Arithmetic> make_machine_arithmetic();   // requires machine_has_extended()
+std::unique_ptr<Arithmetic> make_machine_arithmetic();  // requires machine_has_extended()
 std::unique_ptr<Arithmetic> make_software_arithmetic();
 
 // The back-end the program runs on: software when asked for (NO87) or when

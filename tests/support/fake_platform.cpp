@@ -14,7 +14,9 @@ void ScriptedKeyboard::paste(std::string_view characters) {
   batch(std::move(keys));
 }
 
-void ScriptedKeyboard::key(pc::Key k) { batch({k}); }
+void ScriptedKeyboard::key(pc::Key k) {
+  batch({k});
+}
 
 void ScriptedKeyboard::batch(std::vector<pc::Key> keys) {
   if (!keys.empty()) batches_.push_back(std::move(keys));

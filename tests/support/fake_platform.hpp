@@ -19,11 +19,11 @@ class ScriptedKeyboard {
  public:
   void type(std::string_view characters);
   void paste(std::string_view characters);
-  void key(pc::Key k);           // one key in a batch of its own
+  void key(pc::Key k);  // one key in a batch of its own
   void batch(std::vector<pc::Key> keys);
 
   bool waiting() const { return !current_.empty(); }
-  pc::Key read();                // throws ScriptExhausted when nothing is left
+  pc::Key read();  // throws ScriptExhausted when nothing is left
   void discard() { current_.clear(); }
   bool exhausted() const { return current_.empty() && batches_.empty(); }
   std::size_t reads() const { return reads_; }
@@ -56,14 +56,14 @@ class FakePlatform : public pc::Platform {
   bool stdout_console = true;
   bool stdin_console = true;
   std::vector<std::string> environment_entries;
-  std::string stdin_bytes;        // redirected standard input
+  std::string stdin_bytes;          // redirected standard input
   bool stdin_fails_at_end = false;  // the end of stdin_bytes is a device failure
 
   // What the program did.
   ScriptedKeyboard keyboard;
-  std::string stdout_bytes;       // handle 1 and direct console output off the grid
-  std::string console_text;       // direct console output before the takeover
-  int beeps = 0;                  // BEL through direct console output
+  std::string stdout_bytes;  // handle 1 and direct console output off the grid
+  std::string console_text;  // direct console output before the takeover
+  int beeps = 0;             // BEL through direct console output
   int presents = 0;
   int pauses = 0;
   bool taken_over = false;
