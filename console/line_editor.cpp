@@ -1,6 +1,7 @@
 #include "console/line_editor.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "runtime/errors.hpp"
 
@@ -22,17 +23,17 @@ LineEditor::LineEditor(Console& console)
       // With both handles redirected nothing of the line is shown.
       echo_(console, from_keyboard_ || console.platform().stdout_is_console()) {}
 
+// The whole attempt is one console operation: what a key changes reaches the
+// terminal only when the editor is about to wait for the next key, in one
+// write, so a typed character costs a few bytes and no flicker of the cursor.
 std::string LineEditor::read_line() {
-  {
-    // A prompt that ended in the last column: the typing starts on the next
-    // row, where the cursor is seen.
-    Console::Update update(console_);
-    complete_at_edge();
-    echo_.settle();
-  }
+  std::optional<Console::Update> update(std::in_place, console_);
+  // A prompt that ended in the last column: the typing starts on the next
+  // row, where the cursor is seen.
+  complete_at_edge();
+  echo_.settle();
   for (;;) {
-    const KeyMeaning key = from_keyboard_ ? next_key() : next_byte();
-    Console::Update update(console_);
+    const KeyMeaning key = from_keyboard_ ? next_key(update) : next_byte(update);
     echo_.hide_cursor();
     if (handle(key)) {
       accept();
@@ -41,21 +42,23 @@ std::string LineEditor::read_line() {
   }
 }
 
-KeyMeaning LineEditor::next_key() {
+KeyMeaning LineEditor::next_key(std::optional<Console::Update>& update) {
   pc::Platform& platform = console_.platform();
-  {
-    Console::Update update(console_);
-    if (!platform.key_waiting()) place_run();
-    echo_.show_cursor(insert_ ? pc::CursorShape::block : pc::CursorShape::underline);
-  }
-  return classify_key(platform.read_key());
+  const bool waiting = platform.key_waiting();
+  if (!waiting) place_run();
+  echo_.show_cursor(insert_ ? pc::CursorShape::block : pc::CursorShape::underline);
+  if (!waiting) update.reset();
+  const pc::Key key = platform.read_key();
+  if (!update) update.emplace(console_);
+  return classify_key(key);
 }
 
-KeyMeaning LineEditor::next_byte() {
+KeyMeaning LineEditor::next_byte(std::optional<Console::Update>& update) {
   echo_.show_cursor(insert_ ? pc::CursorShape::block : pc::CursorShape::underline);
+  update.reset();
   const pc::InputByte input = console_.platform().read_stdin_byte();
+  update.emplace(console_);
   if (input.kind == pc::InputByte::Kind::byte) return classify_input_byte(input.value);
-  Console::Update update(console_);
   echo_.hide_cursor();
   place_run();
   move_cursor(line_.size());

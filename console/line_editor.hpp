@@ -4,6 +4,7 @@
 // from a redirected standard input.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/entry_keys.hpp"
@@ -27,8 +28,8 @@ class LineEditor {
   std::string read_line();
 
  private:
-  KeyMeaning next_key();
-  KeyMeaning next_byte();
+  KeyMeaning next_key(std::optional<Console::Update>& update);
+  KeyMeaning next_byte(std::optional<Console::Update>& update);
   // True when the line is accepted.
   bool handle(KeyMeaning key);
   bool act(std::uint8_t code);
