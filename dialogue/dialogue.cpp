@@ -31,6 +31,8 @@ class Conversion {
   explicit Conversion(runtime::Program& program)
       : console_(program.console), arithmetic_(program.arithmetic) {}
 
+  // The dialogue's statements in their order, numbered; it has no branch but
+  // the two carry loops, and no statement runs twice.
   void run() {
     console_.clear_screen();                                  // 1
     empty_lines(3);                                           // 2
@@ -60,7 +62,7 @@ class Conversion {
     colour(12, place::finish_colour);                                                 // 24
     empty_lines(3);                                                                   // 25
     FINISH = entry(text::prompt_4, place::finish_entry);                              // 26
-  }  // 27: the caller ends
+  }  // 27: the end of the program is the caller's (runtime::run_program)
 
  private:
   void empty_lines(int count) {
