@@ -74,6 +74,7 @@ void UnixPlatform::take_over_display() {
 }
 
 void UnixPlatform::present() {
+  teletype_pending_ = false;
   if (!shown()) return;
   flush(take_repaint_request());
 }
@@ -102,6 +103,7 @@ void UnixPlatform::on_keyboard_wake() {
 }
 
 void UnixPlatform::pause() {
+  present_teletype();
   timespec left{0, 50'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
@@ -133,8 +135,15 @@ void UnixPlatform::direct_console_output(std::uint8_t c) {
     write_bytes(terminal_.fd, "\a");
     return;
   }
+  // The characters of a report line reach the terminal together: at the
+  // line's end, or before the program waits.
   teletype(screen_, c);
-  present();
+  teletype_pending_ = true;
+  if (c == '\r' || c == '\n') present_teletype();
+}
+
+void UnixPlatform::present_teletype() {
+  if (teletype_pending_) present();
 }
 
 void UnixPlatform::switch_break_checking_off() {

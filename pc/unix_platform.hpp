@@ -31,7 +31,10 @@ class UnixPlatform : public Platform {
   void present() override;
 
   bool key_waiting() override { return keyboard_.key_waiting(); }
-  Key read_key() override { return keyboard_.read_key(); }
+  Key read_key() override {
+    present_teletype();
+    return keyboard_.read_key();
+  }
   void discard_keys() override { keyboard_.discard_keys(); }
   void pause() override;
 
@@ -65,6 +68,7 @@ class UnixPlatform : public Platform {
   bool shown() const { return terminal_.fd >= 0 && presenter_.taken_over(); }
   void flush(bool whole);
   void keep_give_back_current();
+  void present_teletype();
   void on_keyboard_wake();
 
   bool stdin_console_;
@@ -79,6 +83,8 @@ class UnixPlatform : public Platform {
   std::optional<TerminalModes> modes_;
   bool break_checking_off_ = false;
   bool taken_over_ = false;
+  // Direct console output written onto the grid but not yet presented.
+  bool teletype_pending_ = false;
 };
 
 }  // namespace loncalc::pc
