@@ -33,6 +33,16 @@ void take_terminal(UnixPlatform& platform) {
   platform.present();
 }
 
+// The child of the stop, continue and resize tests: takes the terminal,
+// says so, and ends with 0 when the key it then reads is 'x'.
+int wait_for_x(Side& side) {
+  UnixPlatform platform;
+  take_terminal(platform);
+  side.say("ready");
+  const Key key = platform.read_key();
+  return key.character == 'x' ? 0 : 1;
+}
+
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -81,13 +91,7 @@ TEST(UnixPlatformSignals, InterruptIsTheCtrlBreakKeyAndCtrlCIsAKey) {
 }
 
 TEST(UnixPlatformSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
-  PtyRun run([](Side& side) -> int {
-    UnixPlatform platform;
-    take_terminal(platform);
-    side.say("ready");
-    const Key key = platform.read_key();
-    return key.character == 'x' ? 0 : 1;
-  });
+  PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_line("ready"));
   const std::size_t before_stop = run.output.size();
@@ -106,13 +110,7 @@ TEST(UnixPlatformSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 }
 
 TEST(UnixPlatformSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
-  PtyRun run([](Side& side) -> int {
-    UnixPlatform platform;
-    take_terminal(platform);
-    side.say("ready");
-    const Key key = platform.read_key();
-    return key.character == 'x' ? 0 : 1;
-  });
+  PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_line("ready"));
   run.signal(SIGSTOP);
@@ -128,13 +126,7 @@ TEST(UnixPlatformSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
 }
 
 TEST(UnixPlatformSignals, ResizeRepaintsTheWholeGrid) {
-  PtyRun run([](Side& side) -> int {
-    UnixPlatform platform;
-    take_terminal(platform);
-    side.say("ready");
-    const Key key = platform.read_key();
-    return key.character == 'x' ? 0 : 1;
-  });
+  PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_line("ready"));
   const std::size_t before = run.output.size();
