@@ -2,9 +2,9 @@
 // arcseconds at 15 degrees to the hour.
 #include "dialogue/dialogue.hpp"
 #include "pc/unix_platform.hpp"
-#include "runtime/program.hpp"
+#include "program/program.hpp"
 
 int main() {
   loncalc::pc::UnixPlatform platform;
-  loncalc::runtime::run_program(platform, loncalc::dialogue::run);
+  loncalc::program::run_program(platform, loncalc::dialogue::run);
 }

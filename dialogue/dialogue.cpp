@@ -28,7 +28,7 @@ auto at(std::uint16_t place, Statement statement) {
 
 class Conversion {
  public:
-  explicit Conversion(runtime::Program& program)
+  explicit Conversion(program::Program& program)
       : console_(program.console), arithmetic_(program.arithmetic) {}
 
   // The dialogue's statements in their order, numbered; it has no branch but
@@ -62,7 +62,7 @@ class Conversion {
     colour(12, place::finish_colour);                                                 // 24
     empty_lines(3);                                                                   // 25
     FINISH = entry(text::prompt_4, place::finish_entry);                              // 26
-  }  // 27: the end of the program is the caller's (runtime::run_program)
+  }  // 27: the end of the program is the caller's (program::run_program)
 
  private:
   void empty_lines(int count) {
@@ -105,7 +105,7 @@ class Conversion {
 
 }  // namespace
 
-void run(runtime::Program& program) {
+void run(program::Program& program) {
   Conversion(program).run();
 }
 

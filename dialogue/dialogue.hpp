@@ -1,10 +1,10 @@
 #pragma once
 // The conversion dialogue: the program's own statements, from the first
 // clearing of the screen to the end of the program.
-#include "runtime/program.hpp"
+#include "program/program.hpp"
 
 namespace loncalc::dialogue {
 
-void run(runtime::Program& program);
+void run(program::Program& program);
 
 }  // namespace loncalc::dialogue

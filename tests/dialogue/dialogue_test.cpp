@@ -26,7 +26,7 @@ class DialogueTest : public ::testing::TestWithParam<bool> {
     arithmetic =
         GetParam() ? runtime::make_software_arithmetic() : runtime::make_machine_arithmetic();
     console = std::make_unique<console::Console>(platform);
-    runtime::Program program{platform, *console, *arithmetic};
+    program::Program program{platform, *console, *arithmetic};
     dialogue::run(program);
   }
 

@@ -1,8 +1,8 @@
-#include "runtime/startup.hpp"
+#include "program/startup.hpp"
 
 #include <exception>
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 
 bool version_runs_at_all(pc::DosVersion version) {
   return version.major >= 2;
@@ -33,14 +33,14 @@ void echo_no87(pc::Platform& platform, std::string_view text) {
   for (char c : line) platform.direct_console_output(static_cast<std::uint8_t>(c));
 }
 
-std::unique_ptr<Arithmetic> set_up_arithmetic(pc::Platform& platform) {
+std::unique_ptr<runtime::Arithmetic> set_up_arithmetic(pc::Platform& platform) {
   const auto no87 = find_no87(platform.environment());
   if (no87) echo_no87(platform, *no87);
   try {
-    return make_arithmetic(no87.has_value());
+    return runtime::make_arithmetic(no87.has_value());
   } catch (const std::exception&) {
     return nullptr;
   }
 }
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

@@ -1,6 +1,6 @@
 // The error report, the key wait, the break report and the low-level fatal
 // message, through the whole program on the test double of the platform.
-#include "runtime/reports.hpp"
+#include "program/reports.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,12 @@
 #include <string>
 
 #include "dialogue/places.hpp"
-#include "runtime/ending.hpp"
+#include "program/ending.hpp"
 #include "runtime/errors.hpp"
-#include "tests/runtime/program_runner.hpp"
+#include "tests/program/program_runner.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
+using namespace runtime;  // the errors, messages and arithmetic that start-up and the reports use
 namespace {
 
 namespace place = dialogue::place;
@@ -365,4 +366,4 @@ TEST(LowLevelFatal, OnTheScreenTwoLinesAfterAnEmptyOne) {
 }
 
 }  // namespace
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

@@ -1,11 +1,14 @@
-#include "runtime/reports.hpp"
+#include "program/reports.hpp"
 
 #include <array>
 
 #include "runtime/messages.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 namespace {
+
+using runtime::message_text;
+namespace message = runtime::message;
 
 constexpr std::uint16_t kErrorClass = 0x1000;
 constexpr std::uint16_t kFirstStartupCode = 0x9800;
@@ -90,4 +93,4 @@ void write_low_level_fatal(ReportWriter& out, std::uint8_t number) {
   out.text(text.value_or(text_of(message::unprintable)));
 }
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

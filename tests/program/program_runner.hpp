@@ -4,13 +4,12 @@
 // platform calls that start-up and the ending make, in their order.
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "runtime/program.hpp"
+#include "program/program.hpp"
 #include "support/fake_platform.hpp"
 
-namespace loncalc::runtime::test {
+namespace loncalc::program::test {
 
 // The test double, with the calls that change or give back the process's
 // state noted in order.
@@ -65,30 +64,19 @@ struct Ran {
   bool dialogue_ran = false;
 };
 
-// The program takes its dialogue as a plain function; the scripted one is
-// reached through this.
-inline std::function<void(Program&)> scripted_dialogue;
-inline bool scripted_dialogue_ran = false;
-
-inline void run_scripted_dialogue(Program& program) {
-  scripted_dialogue_ran = true;
-  if (scripted_dialogue) scripted_dialogue(program);
-}
-
 // Runs the program with `dialogue` as its dialogue (nothing but returning,
 // when empty) and gives the exit code.
 inline Ran run_with(testing::FakePlatform& platform, std::function<void(Program&)> dialogue = {}) {
-  scripted_dialogue = std::move(dialogue);
-  scripted_dialogue_ran = false;
   Ran ran;
   try {
-    run_program(platform, run_scripted_dialogue);
+    run_program(platform, [&](Program& program) {
+      ran.dialogue_ran = true;
+      if (dialogue) dialogue(program);
+    });
   } catch (const testing::Exited& exited) {
     ran.exit_code = exited.code;
   }
-  ran.dialogue_ran = scripted_dialogue_ran;
-  scripted_dialogue = {};
   return ran;
 }
 
-}  // namespace loncalc::runtime::test
+}  // namespace loncalc::program::test

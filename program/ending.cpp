@@ -1,10 +1,10 @@
-#include "runtime/ending.hpp"
+#include "program/ending.hpp"
 
 #include <cstdlib>
 
 #include "runtime/messages.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 namespace {
 
 constexpr std::uint16_t kFirstStartupCode = 0x9800;
@@ -47,7 +47,7 @@ void end_with_error(RunState& run, std::uint16_t code, Place place) {
 
 void end_with_break(RunState& run) {
   ReportWriter out = writer_for(run);
-  run.error_code = message::break_text;
+  run.error_code = runtime::message::break_text;
   write_break_report(out, run.platform);
   end_program(run, 0);
 }
@@ -58,4 +58,4 @@ void end_with_low_level_fatal(RunState& run, std::uint8_t number) {
   end_program(run, kFatalExitCode);
 }
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

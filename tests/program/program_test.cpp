@@ -1,6 +1,6 @@
 // The whole program with the real conversion dialogue: start-up, the
 // dialogue on the scripted keyboard, the report and the ending.
-#include "runtime/program.hpp"
+#include "program/program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include "dialogue/texts.hpp"
 #include "support/fake_platform.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
+using namespace runtime;  // the errors, messages and arithmetic that start-up and the reports use
 namespace {
 
 constexpr std::uint8_t kGrey = 0x07;
@@ -127,4 +128,4 @@ TEST(Program, SameScreenWithAndWithoutNo87) {
 }
 
 }  // namespace
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

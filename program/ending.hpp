@@ -7,9 +7,9 @@
 #include "console/output.hpp"
 #include "pc/platform.hpp"
 #include "runtime/arithmetic.hpp"
-#include "runtime/reports.hpp"
+#include "program/reports.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 
 // One for the process. Each item records what start-up has done so far, so
 // that the ending puts back only that.
@@ -18,7 +18,7 @@ struct RunState {
 
   pc::Platform& platform;
   console::Console* console = nullptr;  // once the console is set up
-  Arithmetic* arithmetic = nullptr;     // once the arithmetic is set up
+  runtime::Arithmetic* arithmetic = nullptr;    // once the arithmetic is set up
   ConsoleCheck console_check;           // both false until the check has run
   bool break_checking_switched_off = false;
   std::uint16_t error_code = 0;
@@ -47,4 +47,4 @@ inline constexpr int kFatalExitCode = 255;
 // 255; the error code stays 0, so there is no key wait.
 [[noreturn]] void end_with_low_level_fatal(RunState& run, std::uint8_t number);
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

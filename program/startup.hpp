@@ -10,7 +10,7 @@
 #include "pc/platform.hpp"
 #include "runtime/arithmetic.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 
 // Below 2: the program ends at once, silently, changing nothing.
 bool version_runs_at_all(pc::DosVersion version);
@@ -31,6 +31,6 @@ void echo_no87(pc::Platform& platform, std::string_view text);
 // The floating-point set-up: NO87 (echoed when it has text) asks for the
 // software arithmetic, else the machine's is used where it can be. nullptr
 // when the set-up failed.
-std::unique_ptr<Arithmetic> set_up_arithmetic(pc::Platform& platform);
+std::unique_ptr<runtime::Arithmetic> set_up_arithmetic(pc::Platform& platform);
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

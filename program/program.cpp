@@ -1,14 +1,17 @@
-#include "runtime/program.hpp"
+#include "program/program.hpp"
 
 #include <exception>
 #include <optional>
 
-#include "runtime/ending.hpp"
+#include "program/ending.hpp"
 #include "runtime/errors.hpp"
-#include "runtime/startup.hpp"
+#include "program/startup.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 namespace {
+
+using runtime::code_segment;
+namespace error = runtime::error;
 
 // Errors raised by start-up itself, before the dialogue's first statement,
 // have no statement of their own: their place is the start of the
@@ -23,13 +26,13 @@ struct Outcome {
   Place place = kStartOfCode;
 };
 
-Outcome run_dialogue(Dialogue dialogue, Program& program) {
+Outcome run_dialogue(const Dialogue& dialogue, Program& program) {
   try {
     dialogue(program);
     return {};
-  } catch (const RunTimeError& error) {
+  } catch (const runtime::RunTimeError& error) {
     return {Outcome::Kind::error, error.code, {code_segment, error.place.value_or(0x0000)}};
-  } catch (const BreakKey&) {
+  } catch (const runtime::BreakKey&) {
     return {Outcome::Kind::break_key};
   } catch (const std::exception&) {
     // A fault of the program itself: reported like a run-time error, so
@@ -49,11 +52,11 @@ bool display_set_up(pc::Platform& platform) {
 
 }  // namespace
 
-void run_program(pc::Platform& platform, Dialogue dialogue) {
+void run_program(pc::Platform& platform, const Dialogue& dialogue) {
   if (!version_runs_at_all(platform.dos_version())) platform.exit(0);
   RunState run(platform);
 
-  const std::unique_ptr<Arithmetic> arithmetic = set_up_arithmetic(platform);
+  const std::unique_ptr<runtime::Arithmetic> arithmetic = set_up_arithmetic(platform);
   if (!arithmetic) end_with_low_level_fatal(run, 2);
   run.arithmetic = arithmetic.get();
 
@@ -91,4 +94,4 @@ void run_program(pc::Platform& platform, Dialogue dialogue) {
   end_normally(run);
 }
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

@@ -10,7 +10,7 @@
 #include "console/output.hpp"
 #include "pc/platform.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
 
 // How standard output and standard input were found at start-up.
 struct ConsoleCheck {
@@ -60,4 +60,4 @@ void write_break_report(ReportWriter& out, pc::Platform& platform);
 // "run-time error " after a line end, then the text of 0x9A00 + n.
 void write_low_level_fatal(ReportWriter& out, std::uint8_t number);
 
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program

@@ -1,6 +1,6 @@
 // Start-up's checks and choices, and the ending that puts back only what
 // start-up had changed.
-#include "runtime/startup.hpp"
+#include "program/startup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "runtime/errors.hpp"
-#include "tests/runtime/program_runner.hpp"
+#include "tests/program/program_runner.hpp"
 
-namespace loncalc::runtime {
+namespace loncalc::program {
+using namespace runtime;  // the errors, messages and arithmetic that start-up and the reports use
 namespace {
 
 using test::RecordingPlatform;
@@ -250,4 +251,4 @@ TEST(No87, TextIsShownEvenWhenALaterCheckFails) {
 }
 
 }  // namespace
-}  // namespace loncalc::runtime
+}  // namespace loncalc::program
