@@ -71,13 +71,6 @@ struct Binary {
   int q;
 };
 
-Binary decompose(std::uint32_t bits) {
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  const u64 fraction = bits & 0x7FFFFF;
-  if (biased == 0) return {fraction, -149};
-  return {fraction | 0x800000, biased - 150};
-}
-
 // floor(m * 2^q * 10^s), known to be below 10^19.
 u64 scaled_floor(Binary b, int s) {
   if (s < 0) {
@@ -177,13 +170,13 @@ void append_scientific(std::string& out, u64 d, int n, int x) {
 }  // namespace
 
 std::string number_text(runtime::Single v) {
-  const auto bits = std::bit_cast<std::uint32_t>(v);
-  const bool negative = (bits >> 31) != 0;
-  const std::uint32_t magnitude_bits = bits & 0x7FFFFFFF;
-  if (magnitude_bits == 0) return " 0";
-  assert(magnitude_bits < 0x7F800000 && "only finite values have a number text");
+  const std::uint32_t bits = runtime::bits_of(v);
+  const runtime::SingleParts parts = runtime::parts_of(bits);
+  if (parts.significand == 0) return " 0";
+  assert(runtime::is_finite(bits) && "only finite values have a number text");
 
-  const Digits seven = seven_digits(seventeen_digits(decompose(magnitude_bits)));
+  const bool negative = parts.negative;
+  const Digits seven = seven_digits(seventeen_digits(Binary{parts.significand, parts.exponent}));
   u64 d = seven.d;
   int n = 7;
   while (n > 1 && d % 10 == 0) {

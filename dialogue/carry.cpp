@@ -59,20 +59,15 @@ double power_of_two(int n) {
 
 // The exponent of the highest set bit of a nonzero finite v.
 int highest_bit_exponent(Single v) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu;
-  const int field = static_cast<int>(bits >> 23);
-  if (field != 0) return field - 127;
-  return -149 + 31 - std::countl_zero(bits);  // a denormal
+  const runtime::SingleParts parts = runtime::parts_of(runtime::bits_of(v));
+  return parts.exponent + 31 - std::countl_zero(parts.significand);
 }
 
 // The exponent of the lowest set bit of a nonzero finite v: v is an odd
 // multiple of 2^result.
 int lowest_bit_exponent(Single v) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu;
-  const int field = static_cast<int>(bits >> 23);
-  const std::uint32_t fraction = bits & 0x7FFFFFu;
-  if (field == 0) return -149 + std::countr_zero(fraction);  // a denormal
-  return field - 150 + std::countr_zero(fraction | 0x800000u);
+  const runtime::SingleParts parts = runtime::parts_of(runtime::bits_of(v));
+  return parts.exponent + std::countr_zero(parts.significand);
 }
 
 // v in units of 2^g, for v a multiple of 2^g of fewer than 63 bits in those units.

@@ -14,13 +14,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/single.hpp"
+
 namespace loncalc::runtime {
-
-using Single = float;
-static_assert(sizeof(Single) == 4, "a single value is IEEE 754 binary32");
-
-std::uint32_t bits_of(Single v);
-Single single_from_bits(std::uint32_t bits);
 
 // The trapped conditions, sticky until taken.
 enum class Fault : std::uint8_t { none, invalid, zero_divide, overflow };

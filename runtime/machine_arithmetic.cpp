@@ -13,8 +13,6 @@
 namespace loncalc::runtime {
 namespace {
 
-constexpr std::uint32_t kQuietNaN = 0x7FC00000u;
-
 #if defined(__x86_64__) || defined(__i386__)
 // 64-bit precision, rounding to nearest, every exception masked: the trapped
 // conditions are found from the results instead (an infinite result, or the
@@ -53,24 +51,9 @@ Single to_single(long double intermediate) {
   return stored;
 }
 
-const long double* factors() {
-  static const auto table = [] {
-    struct Table {
-      long double value[2][3][8];
-    } t{};
-    for (int r = 0; r < 2; ++r)
-      for (int k = 0; k < 3; ++k)
-        for (int d = 0; d < 8; ++d) {
-          const Pow10Factor& f = pow10_factors[r][k][d];
-          t.value[r][k][d] = std::ldexp(static_cast<long double>(f.significand), f.exponent);
-        }
-    return t;
-  }();
-  return &table.value[0][0][0];
-}
-
-long double factor(bool reciprocal, int k, int d) {
-  return factors()[(reciprocal ? 24 : 0) + k * 8 + d];
+// A factor as the extended value it is (exact: 64 significand bits).
+long double extended(const Pow10Factor& f) {
+  return std::ldexp(static_cast<long double>(f.significand), f.exponent);
 }
 
 class MachineArithmetic final : public Arithmetic {
@@ -107,14 +90,10 @@ class MachineArithmetic final : public Arithmetic {
     X87Environment environment;
     long double v = static_cast<long double>(m);
     barrier(v);
-    bool reciprocal = e < 0;
-    unsigned magnitude = reciprocal ? static_cast<unsigned>(-e) : static_cast<unsigned>(e);
-    for (int k = 0; k < 3; ++k, magnitude >>= 3) {
-      int d = static_cast<int>(magnitude & 7u);
-      if (d == 0) continue;
-      v *= factor(reciprocal, k, d);
+    for_each_pow10_factor(e, [&v](const Pow10Factor& f) {
+      v *= extended(f);
       barrier(v);
-    }
+    });
     if (v >= double_limit) {
       record(Fault::overflow);
       return Conversion{0, true};
@@ -144,7 +123,7 @@ class MachineArithmetic final : public Arithmetic {
 
   Single invalid() {
     record(Fault::invalid);
-    return single_from_bits(kQuietNaN);
+    return single_from_bits(single::quiet_nan);
   }
 };
 

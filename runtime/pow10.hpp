@@ -23,4 +23,18 @@ inline const Pow10Factor& pow10_factor(bool reciprocal, int k, int d) {
   return pow10_factors[reciprocal ? 1 : 0][k][d];
 }
 
+// The factors by which the decimal conversion scales for the decimal
+// exponent e (-346..314): one for each nonzero octal digit d of |e|, lowest
+// digit first, nearest to 10^(d·8^k) (or to its reciprocal when e < 0).
+// Calls multiply(factor) for each, in that order.
+template <typename Multiply>
+void for_each_pow10_factor(int e, Multiply multiply) {
+  const bool reciprocal = e < 0;
+  unsigned magnitude = reciprocal ? static_cast<unsigned>(-e) : static_cast<unsigned>(e);
+  for (int k = 0; k < 3; ++k, magnitude >>= 3) {
+    const int d = static_cast<int>(magnitude & 7u);
+    if (d != 0) multiply(pow10_factor(reciprocal, k, d));
+  }
+}
+
 }  // namespace loncalc::runtime

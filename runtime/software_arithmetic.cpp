@@ -5,16 +5,13 @@
 #include <bit>
 
 #include "runtime/arithmetic.hpp"
-#include "runtime/extended.hpp"
 #include "runtime/pow10.hpp"
+#include "runtime/software_float.hpp"
 
 namespace loncalc::runtime {
 namespace {
 
 using soft::Value;
-
-// A quiet NaN, the answer to an operand that is not a finite number.
-constexpr std::uint32_t kQuietNaN = 0x7FC00000u;
 
 // (2^54 - 1) × 2^970 = 2^1024 - 2^970: from here on the value would round to
 // an infinite double.
@@ -32,7 +29,7 @@ class SoftwareArithmetic final : public Arithmetic {
  public:
   Single multiply(Single a, Single b) override {
     auto x = bits_of(a), y = bits_of(b);
-    if (!soft::is_finite_single(x) || !soft::is_finite_single(y)) return invalid();
+    if (!is_finite(x) || !is_finite(y)) return invalid();
     Value product =
         soft::multiply(soft::decode_single(x), soft::decode_single(y), soft::extended_format);
     return store(product);
@@ -40,13 +37,13 @@ class SoftwareArithmetic final : public Arithmetic {
 
   Single add(Single a, Single b) override {
     auto x = bits_of(a), y = bits_of(b);
-    if (!soft::is_finite_single(x) || !soft::is_finite_single(y)) return invalid();
+    if (!is_finite(x) || !is_finite(y)) return invalid();
     return store(soft::add(soft::decode_single(x), soft::decode_single(y), soft::extended_format));
   }
 
   Single floor_hundredths(Single s) override {
     auto x = bits_of(s);
-    if (!soft::is_finite_single(x)) return invalid();
+    if (!is_finite(x)) return invalid();
     Value hundred{false, 100, 0};
     Value scaled = soft::multiply(soft::decode_single(x), hundred, soft::extended_format);
     Value quotient = soft::divide(soft::floor(scaled), 100, soft::extended_format);
@@ -56,14 +53,9 @@ class SoftwareArithmetic final : public Arithmetic {
   Conversion decimal_to_single(std::uint64_t m, int e, bool negative) override {
     Value v{false, m, 0};
     if (m != 0) {
-      bool reciprocal = e < 0;
-      unsigned magnitude = reciprocal ? static_cast<unsigned>(-e) : static_cast<unsigned>(e);
-      for (int k = 0; k < 3; ++k, magnitude >>= 3) {
-        int d = static_cast<int>(magnitude & 7u);
-        if (d == 0) continue;
-        const Pow10Factor& f = pow10_factor(reciprocal, k, d);
+      for_each_pow10_factor(e, [&v](const Pow10Factor& f) {
         v = soft::multiply(v, Value{false, f.significand, f.exponent}, soft::extended_format);
-      }
+      });
       if (at_least(v, kDoubleLimit)) {
         record(Fault::overflow);
         return Conversion{0, true};
@@ -73,7 +65,7 @@ class SoftwareArithmetic final : public Arithmetic {
     as_double.negative = negative;
     Value as_single = soft::round_to(soft::exact(as_double), soft::single_format);
     std::uint32_t bits = soft::encode_single(as_single);
-    if (!soft::is_finite_single(bits)) {
+    if (!is_finite(bits)) {
       record(Fault::overflow);
       return Conversion{0, true};
     }
@@ -93,13 +85,13 @@ class SoftwareArithmetic final : public Arithmetic {
   Single store(const Value& intermediate) {
     Value rounded = soft::round_to(soft::exact(intermediate), soft::single_format);
     std::uint32_t bits = soft::encode_single(rounded);
-    if (!soft::is_finite_single(bits)) record(Fault::overflow);
+    if (!is_finite(bits)) record(Fault::overflow);
     return single_from_bits(bits);
   }
 
   Single invalid() {
     record(Fault::invalid);
-    return single_from_bits(kQuietNaN);
+    return single_from_bits(single::quiet_nan);
   }
 };
 

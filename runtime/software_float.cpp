@@ -1,4 +1,4 @@
-#include "runtime/extended.hpp"
+#include "runtime/software_float.hpp"
 
 #include <bit>
 
@@ -53,29 +53,25 @@ int top_exponent(const Value& v) {
   return v.exponent + 63 - std::countl_zero(v.significand);
 }
 
-bool is_finite_single(std::uint32_t bits) {
-  return ((bits >> 23) & 0xFF) != 0xFF;
-}
-
 Value decode_single(std::uint32_t bits) {
-  bool negative = (bits >> 31) != 0;
-  auto field = static_cast<int>((bits >> 23) & 0xFF);
-  std::uint32_t fraction = bits & 0x7FFFFF;
-  if (field == 0) return Value{negative, fraction, single_format.min_exponent};
-  return Value{negative, fraction | 0x800000u, field - 150};
+  const SingleParts parts = parts_of(bits);
+  return Value{parts.negative, parts.significand, parts.exponent};
 }
 
 std::uint32_t encode_single(const Value& v) {
-  std::uint32_t sign = v.negative ? 0x80000000u : 0;
+  const std::uint32_t sign = v.negative ? single::sign_bit : 0;
   if (v.significand == 0) return sign;
-  int top = top_exponent(v);
-  if (top >= 128) return sign | 0x7F800000u;
-  if (top < -126) {  // subnormal: the last bit is 2^-149
-    return sign | static_cast<std::uint32_t>(v.significand << (v.exponent + 149));
+  const int top = top_exponent(v);
+  if (top > single::exponent_bias) return sign | single::infinity;
+  if (top < 1 - single::exponent_bias) {  // subnormal: the last bit is 2^-149
+    return sign |
+           static_cast<std::uint32_t>(v.significand << (v.exponent - single::lowest_exponent));
   }
-  int length = top - v.exponent;  // bits below the top bit
-  auto fraction = static_cast<std::uint32_t>((v.significand << (23 - length)) & 0x7FFFFF);
-  return sign | (static_cast<std::uint32_t>(top + 127) << 23) | fraction;
+  const int length = top - v.exponent;  // bits below the top bit
+  const auto fraction = static_cast<std::uint32_t>(
+      (v.significand << (single::fraction_bits - length)) & single::fraction_mask);
+  return sign | (static_cast<std::uint32_t>(top + single::exponent_bias) << single::fraction_bits) |
+         fraction;
 }
 
 Value multiply(const Value& a, const Value& b, Format format) {

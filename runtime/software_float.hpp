@@ -6,6 +6,8 @@
 // precision, the double and the single.
 #include <cstdint>
 
+#include "runtime/single.hpp"
+
 namespace loncalc::runtime::soft {
 
 __extension__ typedef unsigned __int128 U128;
@@ -49,8 +51,8 @@ inline Exact exact(const Value& v) {
 // significand must not be zero.
 int top_exponent(const Value& v);
 
-// Single values and their bit patterns. Only finite patterns decode.
-bool is_finite_single(std::uint32_t bits);
+// Single values and their bit patterns (runtime/single.hpp). Only finite
+// patterns decode.
 Value decode_single(std::uint32_t bits);
 // Requires a value of the single format; magnitudes of 2^128 and more give
 // the infinity of the sign.
