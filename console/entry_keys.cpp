@@ -1,7 +1,11 @@
 #include "console/entry_keys.hpp"
 
+#include "pc/scan_codes.hpp"
+
 namespace loncalc::console {
 namespace {
+
+namespace scan = pc::scan;
 
 using Kind = KeyMeaning::Kind;
 
@@ -45,73 +49,74 @@ KeyMeaning control_character(std::uint8_t c) {
   }
 }
 
-bool is_alt_letter(std::uint8_t scan) {
-  return (scan >= 0x10 && scan <= 0x19) ||  // Alt-Q to Alt-P
-         (scan >= 0x1E && scan <= 0x26) ||  // Alt-A to Alt-L
-         (scan >= 0x2C && scan <= 0x32);    // Alt-Z to Alt-M
+bool is_alt_letter(std::uint8_t code) {
+  return (code >= scan::alt_q && code <= scan::alt_p) ||
+         (code >= scan::alt_a && code <= scan::alt_l) ||
+         (code >= scan::alt_z && code <= scan::alt_m);
 }
 
-bool is_beep_scan(std::uint8_t scan) {
-  switch (scan) {
-    case 0x03:  // Ctrl-2
-    case 0x0F:  // Shift-Tab
-    case 0x49:  // PgUp
-    case 0x51:  // PgDn
-    case 0x72:  // Ctrl-PrtSc
-    case 0x84:  // Ctrl-PgUp
+bool is_beep_scan(std::uint8_t code) {
+  switch (code) {
+    case scan::key_2:  // Ctrl-2
+    case scan::tab:    // Shift-Tab
+    case scan::page_up:
+    case scan::page_down:
+    case scan::ctrl_print_screen:
+    case scan::ctrl_page_up:
       return true;
     default:
-      return (scan >= 0x54 && scan <= 0x71) ||  // Shift-, Ctrl-, Alt-F1 to F10
-             (scan >= 0x78 && scan <= 0x83) ||  // Alt-1 to Alt-=
-             (scan >= 0x87 && scan <= 0x8C) ||  // Shift-, Ctrl-, Alt-F11 and F12
-             is_alt_letter(scan);
+      return (code >= scan::shift_f1 && code <= scan::alt_f10) ||  // Shift-, Ctrl-, Alt-F1 to F10
+             (code >= scan::alt_1 && code <= scan::alt_equals) ||
+             (code >= scan::shift_f11 &&
+              code <= scan::alt_f12) ||  // Shift-, Ctrl-, Alt-F11 and F12
+             is_alt_letter(code);
   }
 }
 
-KeyMeaning extended_key(std::uint8_t scan) {
-  switch (scan) {
-    case 0x73:
-      return editing(edit::previous_word);  // Ctrl-Left
-    case 0x75:
-      return editing(edit::erase_to_end);  // Ctrl-End
-    case 0x74:
-      return editing(edit::next_word);  // Ctrl-Right
-    case 0x47:
-      return editing(edit::home);  // Home
-    case 0x77:
-      return editing(edit::ctrl_home);  // Ctrl-Home
-    case 0x4F:
-      return editing(edit::end);  // End
-    case 0x52:
-      return editing(edit::insert);  // Ins
-    case 0x76:
-      return editing(edit::ctrl_page_down);  // Ctrl-PgDn
-    case 0x4D:
-      return editing(edit::right);  // Right
-    case 0x4B:
-      return editing(edit::left);  // Left
-    case 0x48:
-      return editing(edit::up);  // Up
-    case 0x50:
-      return editing(edit::down);  // Down
-    case 0x53:
-      return editing(edit::delete_here);  // Del
-    case 0x85:
+KeyMeaning extended_key(std::uint8_t code) {
+  switch (code) {
+    case scan::ctrl_left:
+      return editing(edit::previous_word);
+    case scan::ctrl_end:
+      return editing(edit::erase_to_end);
+    case scan::ctrl_right:
+      return editing(edit::next_word);
+    case scan::home:
+      return editing(edit::home);
+    case scan::ctrl_home:
+      return editing(edit::ctrl_home);
+    case scan::end:
+      return editing(edit::end);
+    case scan::insert:
+      return editing(edit::insert);
+    case scan::ctrl_page_down:
+      return editing(edit::ctrl_page_down);
+    case scan::right:
+      return editing(edit::right);
+    case scan::left:
+      return editing(edit::left);
+    case scan::up:
+      return editing(edit::up);
+    case scan::down:
+      return editing(edit::down);
+    case scan::del:
+      return editing(edit::delete_here);
+    case scan::f11:
       return {Kind::function_key, 11};
-    case 0x86:
+    case scan::f12:
       return {Kind::function_key, 12};
     default:
       break;
   }
-  if (scan >= 0x3B && scan <= 0x44)
-    return {Kind::function_key, static_cast<std::uint8_t>(scan - 0x3B + 1)};
-  if (is_beep_scan(scan)) return beep();
+  if (code >= scan::f1 && code <= scan::f10)
+    return {Kind::function_key, static_cast<std::uint8_t>(code - scan::f1 + 1)};
+  if (is_beep_scan(code)) return beep();
   return dropped();
 }
 
 // Character codes that stand for an extended key on the enhanced keyboard.
 bool marks_extended_key(std::uint8_t c) {
-  return c == 0x00 || c == 0xE0 || c == 0xF0;
+  return c == 0x00 || c == pc::scan::grey_character || c == pc::scan::extended_f0_character;
 }
 
 }  // namespace

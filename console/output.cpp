@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/number_text.hpp"
+#include "pc/control_codes.hpp"
 #include "runtime/errors.hpp"
 
 namespace loncalc::console {
@@ -14,18 +15,20 @@ constexpr int kTabStop = 8;
 constexpr int kLastStdoutColumn = 255;
 constexpr int kKeyLabelWidth = 8;
 
+namespace control = pc::control;
+
 bool is_control_action(std::uint8_t code) {
   switch (code) {
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
+    case control::bell:
+    case control::tab:
+    case control::line_feed:
+    case control::home:
+    case control::form_feed:
+    case control::carriage_return:
+    case control::cursor_right:
+    case control::cursor_left:
+    case control::cursor_up:
+    case control::cursor_down:
       return true;
     default:
       return false;
@@ -100,7 +103,8 @@ void Console::hide_shape() {
 
 // --- the screen ------------------------------------------------------------------
 
-// Steps 2 to 4 of the line end, shared with the pending wrap.
+// The row advance of a line end, shared with the pending wrap: a print row
+// of H is taken as H - 1, and the last row of the viewport scrolls it.
 void Console::advance_row() {
   if (row_ == height_) row_ = height_ - 1;
   if (row_ == height_ - 1)
@@ -144,27 +148,27 @@ void Console::blank_screen() {
 void Console::screen_control(std::uint8_t code) {
   const bool in_viewport = row_ >= 1 && row_ <= height_ - 1;
   switch (code) {
-    case 7:
+    case control::bell:
       flush_stdout();
-      platform_.direct_console_output(7);
+      platform_.direct_console_output(control::bell);
       break;
-    case 9:
+    case control::tab:
       do {
         screen_glyph(kBlank);
       } while ((column_ - 1) % kTabStop != 0 && column_ <= width_);
       break;
-    case 10:
-    case 13:
+    case control::line_feed:
+    case control::carriage_return:
       screen_line_end();
       return;
-    case 11:
+    case control::home:
       row_ = 1;
       column_ = 1;
       break;
-    case 12:
+    case control::form_feed:
       blank_screen();
       break;
-    case 28:
+    case control::cursor_right:
       if (column_ + 1 <= width_)
         ++column_;
       else if (row_ >= height_ - 1)
@@ -174,7 +178,7 @@ void Console::screen_control(std::uint8_t code) {
         column_ = 1;
       }
       break;
-    case 29:
+    case control::cursor_left:
       if (column_ - 1 >= 1)
         column_ = std::min(column_ - 1, width_);
       else if (row_ > 1) {
@@ -182,10 +186,10 @@ void Console::screen_control(std::uint8_t code) {
         column_ = width_;
       }
       break;
-    case 30:
+    case control::cursor_up:
       if (in_viewport && row_ > 1) --row_;
       break;
-    case 31:
+    case control::cursor_down:
       if (in_viewport && row_ < height_ - 1) ++row_;
       break;
     default:
@@ -212,11 +216,11 @@ void Console::stdout_line_end() {
 // Bytes go out as they are; CR and LF are line ends, the bell is the
 // operating system's, and only printable characters move the column.
 void Console::stdout_char(std::uint8_t code) {
-  if (code == 13 || code == 10) {
+  if (code == control::carriage_return || code == control::line_feed) {
     stdout_line_end();
-  } else if (code == 7) {
+  } else if (code == control::bell) {
     flush_stdout();
-    platform_.direct_console_output(7);
+    platform_.direct_console_output(control::bell);
   } else {
     stdout_buffer_.push_back(static_cast<char>(code));
     if (code >= kBlank) stdout_column_ = std::min(stdout_column_ + 1, kLastStdoutColumn);
@@ -337,7 +341,7 @@ void Console::hide_cursor() {
 void Console::beep() {
   Update update(*this);
   flush_stdout();
-  platform_.direct_console_output(7);
+  platform_.direct_console_output(control::bell);
 }
 
 // The report writes its CR LF itself through the operating system, which

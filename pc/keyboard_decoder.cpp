@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pc/cp437.hpp"
-#include "pc/pc_keys.hpp"
+#include "pc/scan_codes.hpp"
 
 namespace loncalc::pc {
 namespace {

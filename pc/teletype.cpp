@@ -1,5 +1,7 @@
 #include "pc/teletype.hpp"
 
+#include "pc/control_codes.hpp"
+
 namespace loncalc::pc {
 
 void teletype(Screen& screen, std::uint8_t c) {
@@ -7,18 +9,18 @@ void teletype(Screen& screen, std::uint8_t c) {
   const int column = screen.cursor_column();
   const int bottom = screen.height();
   switch (c) {
-    case 7:
+    case control::bell:
       return;
-    case 8:
+    case control::backspace:
       if (column > 1) screen.set_cursor(row, column - 1);
       return;
-    case 10:
+    case control::line_feed:
       if (row < bottom)
         screen.set_cursor(row + 1, column);
       else
         screen.scroll_up(1, bottom, screen.cell(row, column).attribute);
       return;
-    case 13:
+    case control::carriage_return:
       screen.set_cursor(row, 1);
       return;
     default:

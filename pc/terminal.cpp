@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 
 namespace loncalc::pc {
@@ -85,7 +86,8 @@ std::string glyph_utf8(std::uint8_t code) {
 }
 
 std::string plain_text(std::uint8_t code) {
-  if (code == 7 || code == 10 || code == 13) return std::string(1, static_cast<char>(code));
+  if (code == control::bell || code == control::line_feed || code == control::carriage_return)
+    return std::string(1, static_cast<char>(code));
   return glyph_utf8(code);
 }
 

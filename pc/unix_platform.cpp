@@ -7,6 +7,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "pc/control_codes.hpp"
 #include "pc/signals.hpp"
 #include "pc/teletype.hpp"
 
@@ -130,7 +131,7 @@ void UnixPlatform::direct_console_output(std::uint8_t c) {
     write_bytes(terminal_.fd, plain_text(c));
     return;
   }
-  if (c == 7) {
+  if (c == control::bell) {
     present();
     write_bytes(terminal_.fd, "\a");
     return;
@@ -139,7 +140,7 @@ void UnixPlatform::direct_console_output(std::uint8_t c) {
   // line's end, or before the program waits.
   teletype(screen_, c);
   teletype_pending_ = true;
-  if (c == '\r' || c == '\n') present_teletype();
+  if (c == control::carriage_return || c == control::line_feed) present_teletype();
 }
 
 void UnixPlatform::present_teletype() {
