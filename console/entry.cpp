@@ -11,8 +11,6 @@
 namespace loncalc::console {
 namespace {
 
-constexpr std::uint16_t kErrorTexts = 0x1000;
-
 // The outcome of reading the items of one line.
 struct Scan {
   bool accepted = false;
@@ -29,7 +27,7 @@ Scan scan_items(std::string_view line, std::size_t targets, runtime::Arithmetic&
       const std::uint16_t code = item.status == NumericItem::Status::overflow
                                      ? runtime::error::overflow
                                      : runtime::error::type_mismatch;
-      scan.error = static_cast<std::uint16_t>(kErrorTexts + code);
+      scan.error = runtime::error_message_id(code);
       return scan;
     }
     scan.values.push_back(item.value);

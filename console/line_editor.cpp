@@ -9,7 +9,6 @@ namespace loncalc::console {
 namespace {
 
 constexpr std::size_t kTabStop = 8;
-constexpr std::uint8_t kBlank = 0x20;
 
 bool is_word_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -133,7 +132,7 @@ bool LineEditor::act(std::uint8_t code) {
       if (cursor_ < line_.size())
         move_cursor(cursor_ + 1);
       else
-        add_typed(kBlank);
+        add_typed(pc::blank);
       break;
     case edit::next_word: {
       std::size_t i = cursor_;
@@ -216,7 +215,7 @@ void LineEditor::redisplay(std::size_t from, std::size_t old_length) {
   walk_to(from);
   for (std::size_t i = from; i < line_.size(); ++i) echo_.put(static_cast<std::uint8_t>(line_[i]));
   std::size_t reached = line_.size();
-  for (; reached < old_length; ++reached) echo_.put(kBlank);
+  for (; reached < old_length; ++reached) echo_.put(pc::blank);
   echo_.back(reached - cursor_);
   shown_ = cursor_;
   complete_at_edge();
@@ -245,7 +244,7 @@ void LineEditor::walk_to(std::size_t index) {
 // scrolling, and the cursor steps back onto it.
 void LineEditor::complete_at_edge() {
   if (!echo_.beyond_last_column()) return;
-  echo_.put(cursor_ < line_.size() ? static_cast<std::uint8_t>(line_[cursor_]) : kBlank);
+  echo_.put(cursor_ < line_.size() ? static_cast<std::uint8_t>(line_[cursor_]) : pc::blank);
   echo_.back(1);
 }
 

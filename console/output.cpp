@@ -10,7 +10,6 @@
 namespace loncalc::console {
 namespace {
 
-constexpr std::uint8_t kBlank = 0x20;
 constexpr int kTabStop = 8;
 constexpr int kLastStdoutColumn = 255;
 constexpr int kKeyLabelWidth = 8;
@@ -154,7 +153,7 @@ void Console::screen_control(std::uint8_t code) {
       break;
     case control::tab:
       do {
-        screen_glyph(kBlank);
+        screen_glyph(pc::blank);
       } while ((column_ - 1) % kTabStop != 0 && column_ <= width_);
       break;
     case control::line_feed:
@@ -223,7 +222,7 @@ void Console::stdout_char(std::uint8_t code) {
     platform_.direct_console_output(control::bell);
   } else {
     stdout_buffer_.push_back(static_cast<char>(code));
-    if (code >= kBlank) stdout_column_ = std::min(stdout_column_ + 1, kLastStdoutColumn);
+    if (code >= pc::blank) stdout_column_ = std::min(stdout_column_ + 1, kLastStdoutColumn);
   }
 }
 

@@ -103,7 +103,7 @@ class Console {
   int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;
-  std::uint8_t attribute_ = 0x07;
+  std::uint8_t attribute_ = pc::normal_attribute;
   Target target_;
   int stdout_column_ = 1;
   bool display_used_ = false;

@@ -70,10 +70,10 @@ TerminalSize terminal_size(int fd) {
 }
 
 std::optional<DisplayState> geometry_for(TerminalSize size) {
-  if (size.rows == 0 || size.columns == 0) size = {25, 80};
-  if (size.columns < 40 || size.rows < 3) return std::nullopt;
+  if (size.rows == 0 || size.columns == 0) size = {default_height, default_width};
+  if (size.columns < narrow_width || size.rows < 3) return std::nullopt;
   DisplayState display;
-  display.width = size.columns >= 80 ? 80 : 40;
+  display.width = size.columns >= default_width ? default_width : narrow_width;
   display.height = size.rows;
   display.cursor_row = 1;
   display.cursor_column = 1;

@@ -15,12 +15,16 @@
 
 namespace loncalc::pc {
 
+// The erase character of a terminal that has none set: DEL, which terminals
+// send for Backspace.
+inline constexpr std::uint8_t default_erase_character = 0x7F;
+
 class KeyboardDecoder {
  public:
   // The terminal's erase character (VERASE) is the PC Backspace key. A value
   // that cannot be an erase key (00h, disabled; Esc; CR; a printable byte)
   // falls back to DEL (7Fh).
-  explicit KeyboardDecoder(std::uint8_t erase_character = 0x7F);
+  explicit KeyboardDecoder(std::uint8_t erase_character = default_erase_character);
 
   void feed(std::string_view bytes);  // bytes as they arrive from the terminal
   std::optional<Key> next();          // the next complete key, if any

@@ -22,8 +22,8 @@ struct DosVersion {
 // The display found at start-up; display_at_start() throws for a display
 // set-up failure (a terminal too small).
 struct DisplayState {
-  int width = 80;  // 80, or 40 on a narrower terminal
-  int height = 25;
+  int width = default_width;  // or narrow_width on a narrower terminal
+  int height = default_height;
   int cursor_row = 1;  // where the terminal's cursor stood, 1-based
   int cursor_column = 1;
 };

@@ -23,14 +23,14 @@ void Screen::put(int row, int column, Cell c) {
 
 void Screen::fill_rows(int top, int bottom, std::uint8_t attribute) {
   for (int row = top; row <= bottom; ++row)
-    for (int column = 1; column <= width_; ++column) put(row, column, Cell{0x20, attribute});
+    for (int column = 1; column <= width_; ++column) put(row, column, Cell{blank, attribute});
 }
 
 void Screen::scroll_up(int top, int bottom, std::uint8_t attribute) {
   auto first = cells_.begin() + index(top, 1);
   auto last = cells_.begin() + index(bottom, 1) + width_;
   std::move(first + width_, last, first);
-  std::fill(last - width_, last, Cell{0x20, attribute});
+  std::fill(last - width_, last, Cell{blank, attribute});
   scrolls_.push_back(Scroll{top, bottom, attribute});
 }
 

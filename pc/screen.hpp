@@ -7,9 +7,19 @@
 
 namespace loncalc::pc {
 
+// The blank, and the attribute of a cleared screen: light grey on black.
+inline constexpr std::uint8_t blank = 0x20;
+inline constexpr std::uint8_t normal_attribute = 0x07;
+
+// The page's size where no terminal decides it, and the width of the
+// 40-column modes.
+inline constexpr int default_width = 80;
+inline constexpr int default_height = 25;
+inline constexpr int narrow_width = 40;
+
 struct Cell {
-  std::uint8_t code = 0x20;
-  std::uint8_t attribute = 0x07;
+  std::uint8_t code = blank;
+  std::uint8_t attribute = normal_attribute;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "pc/keyboard_decoder.hpp"
+
 namespace loncalc::pc {
 namespace {
 
@@ -32,7 +34,7 @@ termios raw_modes(const termios& found) {
 
 std::uint8_t erase_character(const termios& modes) {
   const cc_t erase = modes.c_cc[VERASE];
-  return erase == _POSIX_VDISABLE ? std::uint8_t{0x7F} : static_cast<std::uint8_t>(erase);
+  return erase == _POSIX_VDISABLE ? default_erase_character : static_cast<std::uint8_t>(erase);
 }
 
 TerminalModes::TerminalModes(int fd) : fd_(fd) {

@@ -16,7 +16,7 @@ namespace {
 
 std::uint8_t erase_character_of(int fd) {
   termios modes{};
-  if (fd < 0 || ::tcgetattr(fd, &modes) != 0) return 0x7F;
+  if (fd < 0 || ::tcgetattr(fd, &modes) != 0) return default_erase_character;
   return erase_character(modes);
 }
 
@@ -32,7 +32,7 @@ UnixPlatform::Setup UnixPlatform::find_setup() {
     setup.display = geometry_for(size);
     setup.terminal_columns = size.columns;
   } else {
-    setup.display = geometry_for(TerminalSize{25, 80});  // headless
+    setup.display = geometry_for(TerminalSize{default_height, default_width});  // headless
   }
   // Keys come from standard input when it is a terminal, else from the
   // terminal the screen is on.
@@ -48,7 +48,8 @@ UnixPlatform::UnixPlatform(const Setup& setup)
       terminal_(setup.terminal),
       display_(setup.display),
       keyboard_fd_(setup.keyboard_fd),
-      screen_(display_ ? display_->width : 80, display_ ? display_->height : 25),
+      screen_(display_ ? display_->width : default_width,
+              display_ ? display_->height : default_height),
       output_(terminal_.fd),
       presenter_(screen_, output_, setup.terminal_columns),
       keyboard_(setup.keyboard_fd, erase_character_of(setup.keyboard_fd)) {}

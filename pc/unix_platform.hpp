@@ -11,8 +11,8 @@
 #include "pc/dos.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/platform.hpp"
+#include "pc/presenter.hpp"
 #include "pc/screen.hpp"
-#include "pc/terminal.hpp"
 #include "pc/terminal_modes.hpp"
 
 namespace loncalc::pc {

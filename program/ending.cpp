@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 
+#include "runtime/errors.hpp"
 #include "runtime/messages.hpp"
 
 namespace loncalc::program {
 namespace {
-
-constexpr std::uint16_t kFirstStartupCode = 0x9800;
 
 ReportWriter writer_for(RunState& run) {
   return ReportWriter(run.platform, run.console);
@@ -17,7 +16,7 @@ ReportWriter writer_for(RunState& run) {
 
 void end_program(RunState& run, int exit_code) {
   run.terminating = 0xFF;
-  if (run.error_code != 0 && run.error_code < kFirstStartupCode) {
+  if (run.error_code != 0 && run.error_code < runtime::error::startup_class) {
     ReportWriter out = writer_for(run);
     key_wait(out, run.platform, run.console_check);
   }

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "program/ending.hpp"
-#include "runtime/errors.hpp"
 #include "program/startup.hpp"
+#include "runtime/errors.hpp"
 
 namespace loncalc::program {
 namespace {

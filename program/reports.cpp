@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/errors.hpp"
 #include "runtime/messages.hpp"
 
 namespace loncalc::program {
@@ -10,8 +11,6 @@ namespace {
 using runtime::message_text;
 namespace message = runtime::message;
 
-constexpr std::uint16_t kErrorClass = 0x1000;
-constexpr std::uint16_t kFirstStartupCode = 0x9800;
 constexpr std::uint16_t kFirstUnnumberedCode = 0x9400;
 constexpr std::uint16_t kLowLevelFatal = 0x9A00;
 constexpr std::uint16_t kLowLevelFatalLead = 0x9AFF;
@@ -57,14 +56,13 @@ void ReportWriter::line_end() {
 }
 
 std::string_view error_text(std::uint16_t code) {
-  const auto id = static_cast<std::uint16_t>((code >> 8) == 0 ? code | kErrorClass : code);
-  return message_text(id).value_or(text_of(message::unprintable));
+  return message_text(runtime::error_message_id(code)).value_or(text_of(message::unprintable));
 }
 
 void write_error_report(ReportWriter& out, std::uint16_t code, Place place) {
   out.line_end();
   out.text(error_text(code));
-  if (code < kFirstStartupCode) write_place(out, code, place);
+  if (code < runtime::error::startup_class) write_place(out, code, place);
   out.line_end();
 }
 

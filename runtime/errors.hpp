@@ -24,9 +24,11 @@ inline constexpr std::uint16_t device_unavailable = 68;
 inline constexpr std::uint16_t permission_denied = 70;
 inline constexpr std::uint16_t disk_not_ready = 71;
 inline constexpr std::uint16_t disk_media_error = 72;
-// Fatal errors of the run time, and of start-up (no place, no key wait).
+// Fatal errors of the run time, and of start-up: from startup_class on, a
+// report shows no place and the ending makes no key wait.
 inline constexpr std::uint16_t out_of_stack_space = 0x9007;
-inline constexpr std::uint16_t requires_dos_2_10 = 0x9800;
+inline constexpr std::uint16_t startup_class = 0x9800;
+inline constexpr std::uint16_t requires_dos_2_10 = startup_class;
 inline constexpr std::uint16_t initialization_failed = 0x9801;
 inline constexpr std::uint16_t startup_out_of_memory = 0x9802;
 }  // namespace error

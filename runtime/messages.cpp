@@ -156,6 +156,11 @@ std::optional<std::string_view> message_text(std::uint16_t id) {
   }
 }
 
+std::uint16_t error_message_id(std::uint16_t code) {
+  constexpr std::uint16_t error_texts = 0x1000;
+  return static_cast<std::uint16_t>((code >> 8) == 0 ? code | error_texts : code);
+}
+
 std::span<const std::uint8_t> message_block() {
   return kBlock;
 }

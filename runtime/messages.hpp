@@ -19,6 +19,10 @@ inline constexpr std::uint16_t break_text = 0x800D;
 inline constexpr std::uint16_t unprintable = 0x10FF;
 }  // namespace message
 
+// The message id of an error code's text: an ordinary run-time error is
+// raised with class 0, and its text stands under class 0x10.
+std::uint16_t error_message_id(std::uint16_t code);
+
 // The text under `id` exactly as stored, or nullopt when the table has none.
 // Class 0 is not translated here: callers ask for 0x10nn.
 std::optional<std::string_view> message_text(std::uint16_t id);

@@ -11,7 +11,7 @@
 
 #include "pc/cp437.hpp"
 #include "pc/screen.hpp"
-#include "pc/terminal.hpp"
+#include "pc/presenter.hpp"
 
 namespace loncalc::testing {
 

@@ -1,14 +1,11 @@
-#include "pc/terminal.hpp"
-
-#include <poll.h>
-#include <unistd.h>
+#include "pc/presenter.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 #include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
+#include "pc/dos.hpp"
 
 namespace loncalc::pc {
 namespace {
@@ -64,19 +61,7 @@ std::string_view cursor_shape_sequence(CursorShape shape) {
 }  // namespace
 
 void FdOutput::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
-    } else {
-      return;
-    }
-  }
+  static_cast<void>(write_bytes(fd_, bytes));
 }
 
 std::string glyph_utf8(std::uint8_t code) {
@@ -119,13 +104,13 @@ void Presenter::take_over() {
   taken_over_ = true;
   forget_terminal_state();
   std::string out;
-  set_pen(out, 0x07);
+  set_pen(out, normal_attribute);
   out += kCsi;
   out += "H";
   out += kCsi;
   out += "2J";
   cursor_ = Position{1, 1};
-  std::fill(shadow_.begin(), shadow_.end(), Cell{0x20, 0x07});
+  std::fill(shadow_.begin(), shadow_.end(), Cell{});
   shadow_valid_ = true;
   screen_.take_scrolls();  // the grid is compared whole against the blank terminal
   send_cells(out);
@@ -199,7 +184,7 @@ void Presenter::send_scrolls(std::string& out) {
     auto last = shadow_.begin() + s.bottom * width;
     std::move(first + count * width, last, first);
     std::fill(last - count * width, last,
-              Cell{0x20, static_cast<std::uint8_t>(s.attribute & 0x7F)});
+              Cell{blank, static_cast<std::uint8_t>(s.attribute & 0x7F)});
   }
   if (region) {
     out += kResetRegion;

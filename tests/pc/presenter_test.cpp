@@ -1,4 +1,4 @@
-#include "pc/terminal.hpp"
+#include "pc/presenter.hpp"
 
 #include <gtest/gtest.h>
 
