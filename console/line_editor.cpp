@@ -61,10 +61,11 @@ KeyMeaning LineEditor::next_byte(std::optional<Console::Update>& update) {
   echo_.hide_cursor();
   place_run();
   move_cursor(line_.size());
-  throw runtime::RunTimeError{input.kind == pc::InputByte::Kind::end
-                                  ? runtime::error::input_past_end
-                                  : runtime::error::device_io_error,
-                              std::nullopt};
+  throw runtime::RunTimeError{
+      input.kind == pc::InputByte::Kind::end
+          ? runtime::error::input_past_end
+          : runtime::error_for_device_failure(runtime::standard_input_read_fault),
+      std::nullopt};
 }
 
 bool LineEditor::handle(KeyMeaning key) {

@@ -5,7 +5,7 @@
 namespace loncalc::pc {
 namespace {
 
-// One row a line of 16 codes.
+// Eight codes a line; the comment gives the first code of the line.
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08

@@ -1,7 +1,7 @@
 #pragma once
-// The text page: W x H cells of a character code and an attribute, the screen
-// cursor and the border colour. The console writes only to this grid; the
-// presenter mirrors it onto the terminal.
+// The text page: W x H cells of a character code and an attribute, and the
+// screen cursor. The console writes only to this grid; the presenter mirrors
+// it onto the terminal.
 #include <cstdint>
 #include <vector>
 
@@ -56,9 +56,6 @@ class Screen {
   CursorShape cursor_shape() const { return cursor_shape_; }
   void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
 
-  std::uint8_t border() const { return border_; }
-  void set_border(std::uint8_t colour) { border_ = colour; }
-
   // The scrolls made since the last call, oldest first.
   std::vector<Scroll> take_scrolls();
 
@@ -71,7 +68,6 @@ class Screen {
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   CursorShape cursor_shape_ = CursorShape::terminal_default;
-  std::uint8_t border_ = 0;
   std::vector<Scroll> scrolls_;
 };
 

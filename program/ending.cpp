@@ -15,7 +15,6 @@ ReportWriter writer_for(RunState& run) {
 }  // namespace
 
 void end_program(RunState& run, int exit_code) {
-  run.terminating = 0xFF;
   if (run.error_code != 0 && run.error_code < runtime::error::startup_class) {
     ReportWriter out = writer_for(run);
     key_wait(out, run.platform, run.console_check);

@@ -6,8 +6,8 @@
 
 #include "console/output.hpp"
 #include "pc/platform.hpp"
-#include "runtime/arithmetic.hpp"
 #include "program/reports.hpp"
+#include "runtime/arithmetic.hpp"
 
 namespace loncalc::program {
 
@@ -17,17 +17,16 @@ struct RunState {
   explicit RunState(pc::Platform& p) : platform(p) {}
 
   pc::Platform& platform;
-  console::Console* console = nullptr;  // once the console is set up
-  runtime::Arithmetic* arithmetic = nullptr;    // once the arithmetic is set up
-  ConsoleCheck console_check;           // both false until the check has run
+  console::Console* console = nullptr;        // once the console is set up
+  runtime::Arithmetic* arithmetic = nullptr;  // once the arithmetic is set up
+  ConsoleCheck console_check;                 // both false until the check has run
   bool break_checking_switched_off = false;
   std::uint16_t error_code = 0;
-  std::uint8_t terminating = 0;
 };
 
 inline constexpr int kFatalExitCode = 255;
 
-// The ending sequence: terminating flag; key wait when the error code is
+// The ending sequence: the key wait when the error code is
 // neither 0 nor of the start-up class; the display given back when it was
 // used; break checking restored when it was switched off; exit.
 [[noreturn]] void end_program(RunState& run, int exit_code);

@@ -18,8 +18,9 @@
 
 namespace loncalc::runtime {
 
-// The trapped conditions, sticky until taken.
-enum class Fault : std::uint8_t { none, invalid, zero_divide, overflow };
+// The trapped conditions, sticky until taken. Division by zero is trapped
+// too, but no step of the program divides by anything but 100.
+enum class Fault : std::uint8_t { none, invalid, overflow };
 
 // The decimal conversion's outcome: a single value, or the conversion error
 // Overflow (a value too large for a double, or for a single).

@@ -8,8 +8,6 @@ std::uint8_t fault_code_of(Fault fault) {
   switch (fault) {
     case Fault::invalid:
       return fault_code::invalid;
-    case Fault::zero_divide:
-      return fault_code::zero_divide;
     case Fault::overflow:
       return fault_code::overflow;
     case Fault::none:

@@ -143,14 +143,15 @@ constexpr Block kBlock = make_block();
 }  // namespace
 
 std::optional<std::string_view> message_text(std::uint16_t id) {
+  const std::span<const std::uint8_t> block = message_block();
   std::size_t at = kMarker.size();
   for (;;) {
-    const auto entry_id = static_cast<std::uint16_t>(kBlock[at] | (kBlock[at + 1] << 8));
+    const auto entry_id = static_cast<std::uint16_t>(block[at] | (block[at + 1] << 8));
     if (entry_id == kEndOfBlock) return std::nullopt;
     at += 2;
-    const auto* text = reinterpret_cast<const char*>(kBlock.data() + at);
+    const auto* text = reinterpret_cast<const char*>(block.data() + at);
     std::size_t length = 0;
-    while (kBlock[at + length] != 0) ++length;
+    while (block[at + length] != 0) ++length;
     if (entry_id == id) return std::string_view(text, length);
     at += length + 1;
   }

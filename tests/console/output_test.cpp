@@ -344,7 +344,6 @@ TEST_P(SetColour, GivesTheAttribute) {
   for (const ColourCall& call : GetParam().calls)
     console.set_colour(call.foreground, call.background, call.border);
   EXPECT_EQ(console.attribute(), GetParam().attribute);
-  EXPECT_EQ(platform.screen().border(), 0);  // a colour display: the border stays
 }
 
 INSTANTIATE_TEST_SUITE_P(

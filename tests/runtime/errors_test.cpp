@@ -25,7 +25,6 @@ TEST(PendingFault, EachTrappedConditionRaisesItsErrorWithoutPlace) {
     std::uint16_t error;
   } cases[] = {
       {Fault::invalid, 6},
-      {Fault::zero_divide, 11},
       {Fault::overflow, 6},
   };
   for (const auto& c : cases) {
@@ -73,7 +72,6 @@ TEST(FaultCodes, MapToTheirErrors) {
 
 TEST(FaultCodes, TrappedConditionsHaveTheirCodes) {
   EXPECT_EQ(fault_code_of(Fault::invalid), 0x81);
-  EXPECT_EQ(fault_code_of(Fault::zero_divide), 0x83);
   EXPECT_EQ(fault_code_of(Fault::overflow), 0x84);
   EXPECT_EQ(fault_code_of(Fault::none), 0);
 }
