@@ -168,6 +168,9 @@ DecimalForm read_decimal_form(Text& text) {
 struct RadixForm {
   bool negative = false;
   bool any_digit = false;
+  // A digit that no longer fitted in 32 bits ended the form: what follows it
+  // is handed back as it stands, type suffix or not.
+  bool past_32_bits = false;
   std::uint32_t magnitude = 0;  // the digits gathered, unsigned
 
   std::uint32_t twos_complement() const { return negative ? 0u - magnitude : magnitude; }
@@ -204,7 +207,10 @@ RadixForm read_radix_form(Text& text) {
     std::uint64_t next = std::uint64_t{form.magnitude} * base + static_cast<unsigned>(d);
     // A digit that no longer fits in 32 bits is used up but not added, and
     // ends the form.
-    if (next > 0xFFFFFFFFu) break;
+    if (next > 0xFFFFFFFFu) {
+      form.past_32_bits = true;
+      break;
+    }
     form.magnitude = static_cast<std::uint32_t>(next);
     form.any_digit = true;
   }
@@ -256,6 +262,7 @@ NumericItem read_decimal_item(Text& text, runtime::Arithmetic& arithmetic) {
 NumericItem read_radix_item(Text& text, runtime::Arithmetic& arithmetic) {
   RadixForm form = read_radix_form(text);
   std::int32_t whole = form.value();
+  if (form.past_32_bits) return finish(text, arithmetic.from_integer(whole));
   switch (text.peek()) {
     case '!':
     case '#':

@@ -123,7 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
                           LineCase{"NumberThenLetters", "12abc", Outcome::redo, 0},
                           LineCase{"CtrlA", "\x01", Outcome::redo, 0},
                           LineCase{"TooLarge", "1E39", Outcome::overflow, 0},
-                          LineCase{"IntegerSuffix", "1.5%", Outcome::type_mismatch, 0}),
+                          LineCase{"IntegerSuffix", "1.5%", Outcome::type_mismatch, 0},
+                          // The digit that passes 32 bits ends the radix form:
+                          // a suffix after it is the character handed back.
+                          LineCase{"RadixPast32BitsAlone", "&H100000000", Outcome::accepted,
+                                   268435456.0f},
+                          LineCase{"RadixPast32BitsThenLongSuffix", "&H100000000&",
+                                   Outcome::redo, 0},
+                          LineCase{"RadixPast32BitsThenSingleSuffix", "&H100000000!",
+                                   Outcome::redo, 0},
+                          LineCase{"RadixPast32BitsThenIntegerSuffix", "&H100000000%",
+                                   Outcome::redo, 0}),
         ::testing::ValuesIn(backends())),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + backend_name(std::get<1>(info.param));

@@ -138,20 +138,24 @@ NumericItem radix_item(std::string_view line, std::size_t i) {
   if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
   mpz_class u = 0;
   bool digits = false;
+  bool past_32_bits = false;  // then the character after that digit is handed back
   const mpz_class limit = power(2, 32);
   while (i < line.size()) {
     auto at = hex.find(static_cast<char>(upper(static_cast<unsigned char>(line[i]))));
     if (at == std::string::npos || static_cast<int>(at) >= base) break;
     ++i;
     mpz_class next = u * base + static_cast<unsigned long>(at);
-    if (next >= limit) break;
+    if (next >= limit) {
+      past_32_bits = true;
+      break;
+    }
     u = next;
     digits = true;
   }
   mpz_class r = negative ? (limit - u) % limit : u;
   mpz_class plain = r < 65536 ? (r >= 32768 ? mpz_class(r - 65536) : r)
                               : (r >= limit / 2 ? mpz_class(r - limit) : r);
-  char suffix = i < line.size() ? line[i] : '\0';
+  char suffix = i < line.size() && !past_32_bits ? line[i] : '\0';
   mpz_class v = plain;
   if (suffix == '!' || suffix == '#') {
     ++i;
