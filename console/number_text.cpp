@@ -48,7 +48,7 @@ constexpr int kMaxPow5 = 63;
 constexpr std::array<Wide, kMaxPow5 + 1> make_pow5() {
   std::array<Wide, kMaxPow5 + 1> t{};
   t[0].w[0] = 1;
-  for (int i = 1; i <= kMaxPow5; ++i) t[i] = times(t[i - 1], 5);
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = times(t[i - 1], 5);
   return t;
 }
 constexpr auto kPow5 = make_pow5();
@@ -58,7 +58,7 @@ constexpr int kMaxPow10 = 22;
 constexpr std::array<u128, kMaxPow10 + 1> make_pow10() {
   std::array<u128, kMaxPow10 + 1> t{};
   t[0] = 1;
-  for (int i = 1; i <= kMaxPow10; ++i) t[i] = t[i - 1] * 10;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
   return t;
 }
 constexpr auto kPow10 = make_pow10();
@@ -77,11 +77,11 @@ u64 scaled_floor(Binary b, int s) {
     // Only large values get here (at least 10^17), so q > 0 and m * 2^q fits
     // in 128 bits (it is below 2^128).
     assert(-s <= kMaxPow10);
-    return static_cast<u64>((static_cast<u128>(b.m) << b.q) / kPow10[-s]);
+    return static_cast<u64>((static_cast<u128>(b.m) << b.q) / kPow10[static_cast<std::size_t>(-s)]);
   }
   assert(s <= kMaxPow5);
   // m * 10^s * 2^q = m * 5^s * 2^(s + q): exact in 192 bits, then shifted.
-  const Wide n = times(kPow5[s], b.m);
+  const Wide n = times(kPow5[static_cast<std::size_t>(s)], b.m);
   const int shift = s + b.q;
   return shift >= 0 ? shifted_up(n, static_cast<unsigned>(shift))
                     : shifted_down(n, static_cast<unsigned>(-shift));

@@ -1,5 +1,7 @@
 #include "pc/signals.hpp"
 
+#include "pc/dos.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,18 +47,6 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // --- async-signal-safe helpers ---------------------------------------------
 
-void write_all(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n > 0) {
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
-    }
-  }
-}
-
 void wake() {
   const int fd = g_wake_write.load();
   if (fd >= 0) {
@@ -74,7 +64,11 @@ void set_modes(const termios& modes) {
 void give_terminal_back() {
   const int active = g_give_back_active.load();
   const int fd = g_display_fd.load();
-  if (active >= 0 && fd >= 0) write_all(fd, g_give_back[active].bytes, g_give_back[active].size);
+  if (active >= 0 && fd >= 0) {
+    // write_bytes calls only write and poll, which a handler may call.
+    const GiveBack& give_back = g_give_back[static_cast<std::size_t>(active)];
+    static_cast<void>(write_bytes(fd, std::string_view(give_back.bytes, give_back.size)));
+  }
   set_modes(g_handover.found);
 }
 
