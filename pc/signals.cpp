@@ -1,7 +1,5 @@
 #include "pc/signals.hpp"
 
-#include "pc/dos.hpp"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "pc/dos.hpp"
 
 namespace loncalc::pc {
 namespace {
