@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/errors.hpp"
+#include "support/backends.hpp"
 #include "tests/console/entry_fixture.hpp"
 
 namespace loncalc::console {
@@ -20,22 +21,7 @@ using testing::trimmed_row;
 using testing::WatchedPlatform;
 namespace keys = testing::keys;
 
-enum class Backend { machine, software };
-
-std::unique_ptr<runtime::Arithmetic> make(Backend backend) {
-  return backend == Backend::machine ? runtime::make_machine_arithmetic()
-                                     : runtime::make_software_arithmetic();
-}
-
-std::vector<Backend> backends() {
-  std::vector<Backend> all{Backend::software};
-  if (runtime::machine_has_extended()) all.push_back(Backend::machine);
-  return all;
-}
-
-std::string backend_name(Backend backend) {
-  return backend == Backend::machine ? "Machine" : "Software";
-}
+using test::Backend;
 
 constexpr std::string_view kPrompt = "P> ";
 
@@ -72,7 +58,7 @@ struct LineCase {
 class EntryLine : public EntryTest,
                   public ::testing::WithParamInterface<std::tuple<LineCase, Backend>> {
  protected:
-  EntryLine() { arithmetic = make(std::get<1>(GetParam())); }
+  EntryLine() { arithmetic = test::make_backend(std::get<1>(GetParam())); }
 };
 
 TEST_P(EntryLine, IsAnsweredWithTheExactLayout) {
@@ -124,9 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                           LineCase{"CtrlA", "\x01", Outcome::redo, 0},
                           LineCase{"TooLarge", "1E39", Outcome::overflow, 0},
                           LineCase{"IntegerSuffix", "1.5%", Outcome::type_mismatch, 0}),
-        ::testing::ValuesIn(backends())),
+        ::testing::ValuesIn(test::available_backends())),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + backend_name(std::get<1>(info.param));
+      std::string backend(test::backend_name(std::get<1>(info.param)));
+      backend[0] = static_cast<char>(backend[0] - 'a' + 'A');  // NumberMachine, NumberSoftware
+      return std::string(std::get<0>(info.param).name) + backend;
     });
 
 struct ItemsCase {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/numeric_item.hpp"
+#include "support/backends.hpp"
 #include "support/numeric_reference.hpp"
 
 namespace loncalc::console {
@@ -204,9 +205,9 @@ class ReaderAgainstReference : public ::testing::Test {
     for (int s = 0; s < 3; ++s) EXPECT_GT(outcomes_[s], 0) << "outcome " << s << " never generated";
   }
 
-  std::unique_ptr<runtime::Arithmetic> software_ = runtime::make_software_arithmetic();
-  std::unique_ptr<runtime::Arithmetic> machine_ =
-      runtime::machine_has_extended() ? runtime::make_machine_arithmetic() : nullptr;
+  std::unique_ptr<runtime::Arithmetic> software_ = test::make_backend(test::Backend::software);
+  // nullptr where the machine lacks the extended format.
+  std::unique_ptr<runtime::Arithmetic> machine_ = test::make_backend(test::Backend::machine);
   long outcomes_[3] = {};
 };
 

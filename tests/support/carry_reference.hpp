@@ -1,15 +1,13 @@
 #pragma once
-// The carry as the dialogue states it, one pass at a time, and the back-ends
-// that every numeric case of the dialogue's tests runs through.
+// The carry as the dialogue states it, one pass at a time: the reference
+// that the fast carry is checked against and measured beside. Header-only, so
+// that the benchmarks use it too.
 #include <cstdint>
-#include <memory>
 #include <ostream>
-#include <string>
-#include <vector>
 
 #include "runtime/arithmetic.hpp"
 
-namespace loncalc::dialogue::carry_check {
+namespace loncalc::test {
 
 using runtime::Single;
 
@@ -22,9 +20,13 @@ struct Carried {
 // While smaller >= 60: smaller = smaller + (-60), larger = larger + 1, each
 // rounded and stored. A pass whose step leaves smaller unchanged would repeat
 // for ever; the loop ends with it (it still adds its 1 to larger).
-inline Carried literal_carry(runtime::Arithmetic& arithmetic, Single smaller, Single larger) {
+// `before_pass(smaller, larger)` sees the state at the start of every pass.
+template <typename BeforePass>
+Carried literal_carry(runtime::Arithmetic& arithmetic, Single smaller, Single larger,
+                      BeforePass&& before_pass) {
   Carried out{smaller, larger, 0};
   while (out.smaller >= 60) {
+    before_pass(out.smaller, out.larger);
     const Single next = arithmetic.add(out.smaller, -60);
     out.larger = arithmetic.add(out.larger, 1);
     ++out.passes;
@@ -35,19 +37,8 @@ inline Carried literal_carry(runtime::Arithmetic& arithmetic, Single smaller, Si
   return out;
 }
 
-struct Backend {
-  std::string name;
-  std::unique_ptr<runtime::Arithmetic> arithmetic;
-};
-
-// The machine's arithmetic where the machine has the extended format, and the
-// software arithmetic always.
-inline std::vector<Backend> backends() {
-  std::vector<Backend> list;
-  if (runtime::machine_has_extended())
-    list.push_back({"machine", runtime::make_machine_arithmetic()});
-  list.push_back({"software", runtime::make_software_arithmetic()});
-  return list;
+inline Carried literal_carry(runtime::Arithmetic& arithmetic, Single smaller, Single larger) {
+  return literal_carry(arithmetic, smaller, larger, [](Single, Single) {});
 }
 
 // A single value with its bit pattern, for failure messages.
@@ -74,4 +65,4 @@ inline constexpr int kSampleDivisor = 1;
 inline constexpr int kSampleDivisor = 1;
 #endif
 
-}  // namespace loncalc::dialogue::carry_check
+}  // namespace loncalc::test
