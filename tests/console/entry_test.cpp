@@ -8,18 +8,18 @@
 
 #include "runtime/errors.hpp"
 #include "support/backends.hpp"
-#include "tests/console/entry_fixture.hpp"
+#include "support/entry_fixture.hpp"
 
 namespace loncalc::console {
 namespace {
 
-using testing::cells;
-using testing::FakePlatform;
-using testing::Place;
-using testing::screen_cursor;
-using testing::trimmed_row;
-using testing::WatchedPlatform;
-namespace keys = testing::keys;
+using test::cells;
+using test::FakePlatform;
+using test::Place;
+using test::screen_cursor;
+using test::trimmed_row;
+using test::WatchedPlatform;
+namespace keys = test::keys;
 
 using test::Backend;
 

@@ -187,7 +187,7 @@ bool same(const NumericItem& a, const NumericItem& b) {
 class ReaderAgainstReference : public ::testing::Test {
  protected:
   void check(const std::string& line) {
-    NumericItem expected = testing::reference_numeric_item(line, 0);
+    NumericItem expected = test::reference_numeric_item(line, 0);
     NumericItem by_software = read_numeric_item(line, 0, *software_);
     ASSERT_TRUE(same(by_software, expected))
         << "typed \"" << line << "\"\n  reader:    " << describe(by_software)

@@ -44,7 +44,7 @@ class DialogueTest : public ::testing::TestWithParam<test::Backend> {
           << "row " << r << " column " << c;
   }
 
-  testing::FakePlatform platform;
+  test::FakePlatform platform;
   std::unique_ptr<runtime::Arithmetic> arithmetic;
   std::unique_ptr<console::Console> console;
 };
@@ -125,7 +125,7 @@ TEST_P(DialogueTest, OverflowLeavesTheProductWithItsPlace) {
       {"0\r0\r-3E37\r", place::arcseconds_product},
   };
   for (const OverflowCase& c : cases) {
-    platform = testing::FakePlatform{};
+    platform = test::FakePlatform{};
     try {
       run(c.keys);
       ADD_FAILURE() << c.keys << ": no error";
@@ -147,7 +147,7 @@ TEST_P(DialogueTest, EndOfRedirectedInputAtEachEntryHasTheEntrysPlace) {
       {"1\r2\r3\r", place::finish_entry},
   };
   for (const OverflowCase& c : cases) {
-    platform = testing::FakePlatform{};
+    platform = test::FakePlatform{};
     platform.stdin_console = false;
     platform.stdin_bytes = c.keys;
     try {

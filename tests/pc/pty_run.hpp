@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 // The program's end of the side channel.
 class Side {
@@ -207,4 +207,4 @@ inline bool same_modes(const termios& a, const termios& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

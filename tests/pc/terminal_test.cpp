@@ -11,9 +11,9 @@
 namespace loncalc::pc {
 namespace {
 
-using testing::shows_cursor;
-using testing::shows_grid;
-using testing::VirtualTerminal;
+using test::shows_cursor;
+using test::shows_grid;
+using test::VirtualTerminal;
 
 // A grid, the terminal it is mirrored onto, and the presenter between them.
 struct Mirror {

@@ -16,9 +16,9 @@
 namespace loncalc::pc {
 namespace {
 
-using testing::PtyRun;
-using testing::same_modes;
-using testing::Side;
+using test::PtyRun;
+using test::same_modes;
+using test::Side;
 
 constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
 

@@ -13,7 +13,7 @@
 #include "pc/screen.hpp"
 #include "pc/terminal.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 // The terminal's colour index of a PC colour number 0-15.
 inline int terminal_colour_index(int pc_colour) {
@@ -130,4 +130,4 @@ inline ::testing::AssertionResult shows_cursor(const VirtualTerminal& terminal,
          << " at (" << screen.cursor_row() << "," << screen.cursor_column() << ")";
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

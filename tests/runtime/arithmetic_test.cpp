@@ -214,8 +214,8 @@ TEST_P(ArithmeticTest, RandomOperandsRoundOnce) {
 // range and on random significands and exponents.
 TEST_P(ArithmeticTest, DecimalConversionMatchesExactReference) {
   auto check = [&](std::uint64_t m, int e, bool negative) {
-    loncalc::testing::ReferenceConversion expected =
-        loncalc::testing::reference_decimal_to_single(m, e, negative);
+    loncalc::test::ReferenceConversion expected =
+        loncalc::test::reference_decimal_to_single(m, e, negative);
     Conversion got = arithmetic().decimal_to_single(m, e, negative);
     ASSERT_EQ(got.overflow, expected.overflow) << m << "E" << e;
     ASSERT_EQ(arithmetic().take_fault(), expected.overflow ? Fault::overflow : Fault::none);

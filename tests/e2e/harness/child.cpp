@@ -1,4 +1,4 @@
-#include "harness/child.hpp"
+#include "e2e/harness/child.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 const char* program_path() {
   return LONCALC_PROGRAM;
@@ -75,4 +75,4 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 // The program's path, from the build.
 const char* program_path();
@@ -42,4 +42,4 @@ void make_pipe(int fds[2]);
 // Writes all bytes, retrying after short writes and EINTR; false on error.
 bool write_all(int fd, std::string_view bytes);
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

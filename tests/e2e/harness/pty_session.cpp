@@ -1,4 +1,4 @@
-#include "harness/pty_session.hpp"
+#include "e2e/harness/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "harness/child.hpp"
+#include "e2e/harness/child.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -461,4 +461,4 @@ int pc_colour_of(int terminal_index) {
   return (terminal_index & 0b1010) | ((terminal_index & 1) << 2) | ((terminal_index & 4) >> 2);
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

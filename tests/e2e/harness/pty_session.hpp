@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/exit_status.hpp"
+#include "e2e/harness/exit_status.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 class ExecImage;
 
@@ -154,4 +154,9 @@ std::string modes_difference(const termios& before, const termios& after);
 // 4 is terminal 1, and so on; 8 to 15 the bright forms); -1 for no index.
 int pc_colour_of(int terminal_index);
 
+}  // namespace loncalc::test
+
+// The harness's earlier namespace, for tests written against it.
+namespace loncalc::e2e {
+using namespace loncalc::test;
 }  // namespace loncalc::e2e

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "pc/key.hpp"
-#include "tests/console/screen_helpers.hpp"
+#include "support/screen_helpers.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 namespace keys {
 inline constexpr pc::Key enter{0x1C, 0x0D};
@@ -73,4 +73,4 @@ class WatchedPlatform : public FakePlatform {
   }
 };
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -6,7 +6,7 @@
 
 #include "support/fake_platform.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 struct Place {
   int row;
@@ -45,4 +45,4 @@ inline bool row_is(FakePlatform& platform, int row, std::uint8_t code, std::uint
   return true;
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

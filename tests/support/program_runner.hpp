@@ -10,11 +10,11 @@
 #include "runtime/program.hpp"
 #include "support/fake_platform.hpp"
 
-namespace loncalc::runtime::test {
+namespace loncalc::test {
 
 // The test double, with the calls that change or give back the process's
 // state noted in order.
-class RecordingPlatform : public testing::FakePlatform {
+class RecordingPlatform : public FakePlatform {
  public:
   using FakePlatform::FakePlatform;
 
@@ -67,23 +67,23 @@ struct Ran {
 
 // The program takes its dialogue as a plain function; the scripted one is
 // reached through this.
-inline std::function<void(Program&)> scripted_dialogue;
+inline std::function<void(runtime::Program&)> scripted_dialogue;
 inline bool scripted_dialogue_ran = false;
 
-inline void run_scripted_dialogue(Program& program) {
+inline void run_scripted_dialogue(runtime::Program& program) {
   scripted_dialogue_ran = true;
   if (scripted_dialogue) scripted_dialogue(program);
 }
 
 // Runs the program with `dialogue` as its dialogue (nothing but returning,
 // when empty) and gives the exit code.
-inline Ran run_with(testing::FakePlatform& platform, std::function<void(Program&)> dialogue = {}) {
+inline Ran run_with(FakePlatform& platform, std::function<void(runtime::Program&)> dialogue = {}) {
   scripted_dialogue = std::move(dialogue);
   scripted_dialogue_ran = false;
   Ran ran;
   try {
-    run_program(platform, run_scripted_dialogue);
-  } catch (const testing::Exited& exited) {
+    runtime::run_program(platform, run_scripted_dialogue);
+  } catch (const Exited& exited) {
     ran.exit_code = exited.code;
   }
   ran.dialogue_ran = scripted_dialogue_ran;
@@ -91,4 +91,4 @@ inline Ran run_with(testing::FakePlatform& platform, std::function<void(Program&
   return ran;
 }
 
-}  // namespace loncalc::runtime::test
+}  // namespace loncalc::test
