@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "pc/dos.hpp"
-#include "tests/pc/pty_run.hpp"
+#include "support/pty_run.hpp"
 
 namespace loncalc::pc {
 namespace {
