@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFolder{"ExitCodeNotANumber", "Case", with("exit_code", "zero\n"), "exit_code"},
         BrokenFolder{"ExitCodeEmpty", "Case", with("exit_code", ""), "exit_code"},
         BrokenFolder{"NameNotATestName", "has-dash", kWhole, "name"}),
-    [](const auto& info) { return info.param.why; });
+    [](const auto& param_info) { return param_info.param.why; });
 
 TEST(CaseFolderList, AFolderThatCannotBeReadIsAProblem) {
   const auto cases = load_data_cases("/nonexistent/loncalc-cases");

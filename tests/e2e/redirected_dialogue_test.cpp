@@ -69,7 +69,7 @@ TEST_P(RedirectedRun, WholeOutputAsTheRulesGiveIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectedRun,
                          testing::ValuesIn(load_data_cases(data_cases_directory())),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // A write that the operating system refuses loses its bytes; the run goes
 // on to its normal end and the refusal never ends the program.
