@@ -19,7 +19,7 @@ using test::Place;
 using test::screen_cursor;
 using test::trimmed_row;
 using test::WatchedPlatform;
-namespace keys = test::keys;
+namespace keys = test::pc_key;
 
 using test::Backend;
 

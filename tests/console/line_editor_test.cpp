@@ -17,7 +17,7 @@ using test::Place;
 using test::screen_cursor;
 using test::trimmed_row;
 using test::WatchedPlatform;
-namespace keys = test::keys;
+namespace keys = test::pc_key;
 
 // A step of a key script: a text typed key by key, or one key.
 struct Step {

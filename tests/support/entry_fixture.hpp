@@ -9,7 +9,9 @@
 
 namespace loncalc::test {
 
-namespace keys {
+// Keys as the PC keyboard delivers them (the end-to-end tests' `key`, in
+// e2e/harness/keys.hpp, holds the bytes a terminal sends instead).
+namespace pc_key {
 inline constexpr pc::Key enter{0x1C, 0x0D};
 inline constexpr pc::Key backspace{0x0E, 0x08};
 inline constexpr pc::Key tab{0x0F, 0x09};
@@ -43,7 +45,7 @@ inline constexpr pc::Key f11{0x85, 0x00};
 inline constexpr pc::Key f12{0x86, 0x00};
 inline constexpr pc::Key alt_a{0x1E, 0x00};
 inline constexpr pc::Key alt_m{0x32, 0x00};
-}  // namespace keys
+}  // namespace pc_key
 
 // What the screen showed while the editor waited for one key.
 struct Wait {
