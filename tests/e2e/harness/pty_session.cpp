@@ -25,8 +25,6 @@ std::chrono::milliseconds until(Clock::time_point end) {
 
 }  // namespace
 
-// The emulator's answers to the program's queries (cursor position, device
-// attributes) go back through the terminal, as a real terminal's do.
 PtySession::PtySession(PtyOptions options)
     : terminal_(options.rows, options.columns, [this](std::string_view bytes) { answer(bytes); }) {
   start(options);
@@ -108,6 +106,8 @@ void PtySession::feed_emulator(std::string_view bytes) {
   terminal_.feed(bytes);
 }
 
+// The emulator's answers to the program's queries (cursor position, device
+// attributes) go back through the terminal, as a real terminal's do.
 void PtySession::answer(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(pty_.master, bytes.data(), bytes.size());
