@@ -1,42 +1,40 @@
 // The dialogue's two carries (seconds into minutes, then minutes into degrees)
 // for an ordinary entry and for the worst one below the sticking bound, on
-// each arithmetic back-end. The literal loop is measured beside them for the
-// entries where it is affordable.
+// each arithmetic back-end this machine has. The literal loop (the tests'
+// reference) is measured beside them for the entries where it is affordable.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
-#include <memory>
+#include <string>
+#include <utility>
 
 #include "dialogue/carry.hpp"
+#include "support/backends.hpp"
+#include "support/carry_reference.hpp"
 
 namespace {
 
 using loncalc::runtime::Arithmetic;
 using loncalc::runtime::Single;
+using loncalc::test::Backend;
 
-std::unique_ptr<Arithmetic> backend(bool software) {
-  return software || !loncalc::runtime::machine_has_extended()
-             ? loncalc::runtime::make_software_arithmetic()
-             : loncalc::runtime::make_machine_arithmetic();
+void fast(Arithmetic& a, Single& smaller, Single& larger) {
+  loncalc::dialogue::carry(a, smaller, larger);
 }
 
 void literal(Arithmetic& a, Single& smaller, Single& larger) {
-  while (smaller >= 60) {
-    const Single next = a.add(smaller, -60);
-    larger = a.add(larger, 1);
-    const bool unchanged = next == smaller;
-    smaller = next;
-    if (unchanged) break;
-  }
+  const loncalc::test::Carried carried = loncalc::test::literal_carry(a, smaller, larger);
+  smaller = carried.smaller;
+  larger = carried.larger;
 }
 
 // The inputs come through a volatile and the results leave as bit patterns:
 // the benchmark library's register constraint does not carry a float through
 // intact with this compiler.
 template <void (*Carry)(Arithmetic&, Single&, Single&)>
-void both_carries(benchmark::State& state, Single seconds_of_time, bool software) {
-  auto arithmetic = backend(software);
+void both_carries(benchmark::State& state, Single seconds_of_time, Backend backend) {
+  auto arithmetic = loncalc::test::make_backend(backend);
   volatile Single arcseconds = arithmetic->multiply(seconds_of_time, 15);
   Single minutes = 0;
   Single degrees = 0;
@@ -54,31 +52,33 @@ void both_carries(benchmark::State& state, Single seconds_of_time, bool software
   state.counters["arcminutes"] = minutes;
 }
 
-void fast(Arithmetic& a, Single& smaller, Single& larger) {
-  loncalc::dialogue::carry(a, smaller, larger);
+std::string name(const char* carry, const char* entry, Backend backend) {
+  return std::string(carry) + "/" + entry + "_" + std::string(loncalc::test::backend_name(backend));
 }
 
-void fast_carries(benchmark::State& state, Single seconds_of_time, bool software) {
-  both_carries<fast>(state, seconds_of_time, software);
-}
-void literal_carries(benchmark::State& state, Single seconds_of_time, bool software) {
-  both_carries<literal>(state, seconds_of_time, software);
+// The library copies the name.
+template <typename... Args>
+benchmark::internal::Benchmark* add(const std::string& name, Args&&... args) {
+  return benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...);
 }
 
-BENCHMARK_CAPTURE(fast_carries, ordinary_4s_machine, 4.0f, false);
-BENCHMARK_CAPTURE(fast_carries, ordinary_4s_software, 4.0f, true);
-BENCHMARK_CAPTURE(fast_carries, worst_71582792s_machine, 71582792.0f, false);
-BENCHMARK_CAPTURE(fast_carries, worst_71582792s_software, 71582792.0f, true);
-BENCHMARK_CAPTURE(fast_carries, table_5000000s_machine, 5000000.0f, false);
-BENCHMARK_CAPTURE(fast_carries, table_5000000s_software, 5000000.0f, true);
-BENCHMARK_CAPTURE(literal_carries, ordinary_4s_machine, 4.0f, false);
-BENCHMARK_CAPTURE(literal_carries, ordinary_4s_software, 4.0f, true);
-BENCHMARK_CAPTURE(literal_carries, table_5000000s_machine, 5000000.0f, false)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(literal_carries, table_5000000s_software, 5000000.0f, true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(literal_carries, worst_71582792s_machine, 71582792.0f, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+const bool registered = [] {
+  for (Backend backend : loncalc::test::available_backends()) {
+    add(name("fast_carries", "ordinary_4s", backend), both_carries<fast>, 4.0f, backend);
+    add(name("fast_carries", "worst_71582792s", backend), both_carries<fast>, 71582792.0f, backend);
+    add(name("fast_carries", "table_5000000s", backend), both_carries<fast>, 5000000.0f, backend);
+    add(name("literal_carries", "ordinary_4s", backend), both_carries<literal>, 4.0f, backend);
+    add(name("literal_carries", "table_5000000s", backend), both_carries<literal>, 5000000.0f,
+        backend)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // The worst entry's literal loop takes about 16.8 million passes: once, on
+  // the first back-end.
+  const Backend first = loncalc::test::available_backends().front();
+  add(name("literal_carries", "worst_71582792s", first), both_carries<literal>, 71582792.0f, first)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  return true;
+}();
 
 }  // namespace

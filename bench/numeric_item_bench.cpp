@@ -1,16 +1,19 @@
-// The reader on a few typical items, on each arithmetic back-end.
+// The reader on a few typical items, on each arithmetic back-end this machine
+// has.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <string_view>
 
 #include "console/numeric_item.hpp"
+#include "support/backends.hpp"
 
 namespace {
 
-void read_items(benchmark::State& state, std::string_view text, bool software) {
-  auto arithmetic = software || !loncalc::runtime::machine_has_extended()
-                        ? loncalc::runtime::make_software_arithmetic()
-                        : loncalc::runtime::make_machine_arithmetic();
+using loncalc::test::Backend;
+
+void read_items(benchmark::State& state, std::string_view text, Backend backend) {
+  auto arithmetic = loncalc::test::make_backend(backend);
   for (auto _ : state) {
     std::string_view line = text;
     benchmark::DoNotOptimize(line);
@@ -19,13 +22,27 @@ void read_items(benchmark::State& state, std::string_view text, bool software) {
   }
 }
 
-#define LONCALC_ITEM_BENCH(name, text)                        \
-  BENCHMARK_CAPTURE(read_items, name##_machine, text, false); \
-  BENCHMARK_CAPTURE(read_items, name##_software, text, true)
+struct Item {
+  const char* name;
+  std::string_view text;
+};
 
-LONCALC_ITEM_BENCH(whole, "12");
-LONCALC_ITEM_BENCH(fraction, "23.59");
-LONCALC_ITEM_BENCH(exponent, "1.2345678E-12");
-LONCALC_ITEM_BENCH(hexadecimal, "&HFFFF");
+const Item kItems[] = {
+    {"whole", "12"},
+    {"fraction", "23.59"},
+    {"exponent", "1.2345678E-12"},
+    {"hexadecimal", "&HFFFF"},
+};
+
+const bool registered = [] {
+  for (const Item& item : kItems)
+    for (Backend backend : loncalc::test::available_backends()) {
+      const std::string name = "read_items/" + std::string(item.name) + "_" +
+                               std::string(loncalc::test::backend_name(backend));
+      benchmark::RegisterBenchmark(name.c_str(), read_items, item.text,
+                                   backend);  // copies the name
+    }
+  return true;
+}();
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/numeric_item.hpp"
+#include "support/backends.hpp"
 
 namespace {
 
@@ -24,10 +25,9 @@ void fail(const char* what, std::size_t start) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 255) return 0;  // the longest entry line
-  static auto software = loncalc::runtime::make_software_arithmetic();
-  static auto machine = loncalc::runtime::machine_has_extended()
-                            ? loncalc::runtime::make_machine_arithmetic()
-                            : nullptr;
+  static auto software = loncalc::test::make_backend(loncalc::test::Backend::software);
+  // nullptr where the machine lacks the extended format.
+  static auto machine = loncalc::test::make_backend(loncalc::test::Backend::machine);
   std::string_view line(reinterpret_cast<const char*>(data), size);
   for (std::size_t start = 0; start <= size; ++start) {
     NumericItem a = read_numeric_item(line, start, *software);

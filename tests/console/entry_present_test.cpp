@@ -16,7 +16,7 @@ namespace {
 
 // Notes, at each key read, how many presents came since the previous read
 // and whether the last present showed the grid as it now stands.
-class PresentWatch : public testing::FakePlatform {
+class PresentWatch : public test::FakePlatform {
  public:
   void present() override {
     FakePlatform::present();

@@ -7,35 +7,21 @@
 #include <vector>
 
 #include "runtime/errors.hpp"
-#include "tests/console/entry_fixture.hpp"
+#include "support/backends.hpp"
+#include "support/entry_fixture.hpp"
 
 namespace loncalc::console {
 namespace {
 
-using testing::cells;
-using testing::FakePlatform;
-using testing::Place;
-using testing::screen_cursor;
-using testing::trimmed_row;
-using testing::WatchedPlatform;
-namespace keys = testing::keys;
+using test::cells;
+using test::FakePlatform;
+using test::Place;
+using test::screen_cursor;
+using test::trimmed_row;
+using test::WatchedPlatform;
+namespace keys = test::pc_key;
 
-enum class Backend { machine, software };
-
-std::unique_ptr<runtime::Arithmetic> make(Backend backend) {
-  return backend == Backend::machine ? runtime::make_machine_arithmetic()
-                                     : runtime::make_software_arithmetic();
-}
-
-std::vector<Backend> backends() {
-  std::vector<Backend> all{Backend::software};
-  if (runtime::machine_has_extended()) all.push_back(Backend::machine);
-  return all;
-}
-
-std::string backend_name(Backend backend) {
-  return backend == Backend::machine ? "Machine" : "Software";
-}
+using test::Backend;
 
 constexpr std::string_view kPrompt = "P> ";
 
@@ -72,7 +58,7 @@ struct LineCase {
 class EntryLine : public EntryTest,
                   public ::testing::WithParamInterface<std::tuple<LineCase, Backend>> {
  protected:
-  EntryLine() { arithmetic = make(std::get<1>(GetParam())); }
+  EntryLine() { arithmetic = test::make_backend(std::get<1>(GetParam())); }
 };
 
 TEST_P(EntryLine, IsAnsweredWithTheExactLayout) {
@@ -134,9 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    Outcome::redo, 0},
                           LineCase{"RadixPast32BitsThenIntegerSuffix", "&H100000000%",
                                    Outcome::redo, 0}),
-        ::testing::ValuesIn(backends())),
+        ::testing::ValuesIn(test::available_backends())),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + backend_name(std::get<1>(info.param));
+      std::string backend(test::backend_name(std::get<1>(info.param)));
+      backend[0] = static_cast<char>(backend[0] - 'a' + 'A');  // NumberMachine, NumberSoftware
+      return std::string(std::get<0>(info.param).name) + backend;
     });
 
 struct ItemsCase {

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "runtime/errors.hpp"
-#include "tests/console/entry_fixture.hpp"
+#include "support/entry_fixture.hpp"
 
 namespace loncalc::console {
 namespace {
 
-using testing::cells;
-using testing::Place;
-using testing::screen_cursor;
-using testing::trimmed_row;
-using testing::WatchedPlatform;
-namespace keys = testing::keys;
+using test::cells;
+using test::Place;
+using test::screen_cursor;
+using test::trimmed_row;
+using test::WatchedPlatform;
+namespace keys = test::pc_key;
 
 // A step of a key script: a text typed key by key, or one key.
 struct Step {
@@ -483,7 +483,7 @@ TEST_P(EditorEcho, ShowsTheLineAfterAnyScript) {
   };
   std::size_t longest = 0;
   for (int script = 0; script < 300; ++script) {
-    testing::FakePlatform platform(width, height);
+    test::FakePlatform platform(width, height);
     Console console(platform);
     console.clear_screen();
     const int length = 1 + static_cast<int>(next(600));

@@ -185,9 +185,9 @@ Agreement compare_with_reference(const std::vector<Bits>& values) {
       Agreement part;
       for (std::size_t i = t; i < values.size(); i += threads) {
         const float v = single(values[i]);
-        const std::string want = testing::reference_number_text(v);
+        const std::string want = test::reference_number_text(v);
         part.program.note(values[i], number_text(v), want);
-        part.fast_reference.note(values[i], testing::fast_reference_number_text(v), want);
+        part.fast_reference.note(values[i], test::fast_reference_number_text(v), want);
         ++part.compared;
       }
       std::lock_guard lock(merge);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/numeric_item.hpp"
+#include "support/backends.hpp"
 
 namespace loncalc::console {
 namespace {
@@ -44,9 +45,9 @@ class ReaderBounds : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<runtime::Arithmetic> software_ = runtime::make_software_arithmetic();
-  std::unique_ptr<runtime::Arithmetic> machine_ =
-      runtime::machine_has_extended() ? runtime::make_machine_arithmetic() : nullptr;
+  std::unique_ptr<runtime::Arithmetic> software_ = test::make_backend(test::Backend::software);
+  // nullptr where the machine lacks the extended format.
+  std::unique_ptr<runtime::Arithmetic> machine_ = test::make_backend(test::Backend::machine);
 };
 
 // Every prefix of items that are cut off in the middle of each of their

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/numeric_item.hpp"
+#include "support/backends.hpp"
 #include "support/numeric_reference.hpp"
 
 namespace loncalc::console {
@@ -186,7 +187,7 @@ bool same(const NumericItem& a, const NumericItem& b) {
 class ReaderAgainstReference : public ::testing::Test {
  protected:
   void check(const std::string& line) {
-    NumericItem expected = testing::reference_numeric_item(line, 0);
+    NumericItem expected = test::reference_numeric_item(line, 0);
     NumericItem by_software = read_numeric_item(line, 0, *software_);
     ASSERT_TRUE(same(by_software, expected))
         << "typed \"" << line << "\"\n  reader:    " << describe(by_software)
@@ -204,9 +205,9 @@ class ReaderAgainstReference : public ::testing::Test {
     for (int s = 0; s < 3; ++s) EXPECT_GT(outcomes_[s], 0) << "outcome " << s << " never generated";
   }
 
-  std::unique_ptr<runtime::Arithmetic> software_ = runtime::make_software_arithmetic();
-  std::unique_ptr<runtime::Arithmetic> machine_ =
-      runtime::machine_has_extended() ? runtime::make_machine_arithmetic() : nullptr;
+  std::unique_ptr<runtime::Arithmetic> software_ = test::make_backend(test::Backend::software);
+  // nullptr where the machine lacks the extended format.
+  std::unique_ptr<runtime::Arithmetic> machine_ = test::make_backend(test::Backend::machine);
   long outcomes_[3] = {};
 };
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/backends.hpp"
+
 namespace loncalc::console {
 namespace {
 
@@ -139,23 +141,17 @@ std::vector<Case> cases() {
   };
 }
 
-class NumericItemTest : public ::testing::TestWithParam<std::string> {
+class NumericItemTest : public ::testing::TestWithParam<test::Backend> {
  protected:
-  void SetUp() override {
-    if (GetParam() == "machine" && !runtime::machine_has_extended()) {
-      GTEST_SKIP() << "long double is not the 64-bit-significand format here";
-    }
-    arithmetic_ = GetParam() == "machine" ? runtime::make_machine_arithmetic()
-                                          : runtime::make_software_arithmetic();
-  }
+  void SetUp() override { arithmetic_ = test::make_backend(GetParam()); }
   NumericItem read(std::string_view text, std::size_t start = 0) {
     return read_numeric_item(text, start, *arithmetic_);
   }
   std::unique_ptr<Arithmetic> arithmetic_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, NumericItemTest, ::testing::Values("software", "machine"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, NumericItemTest, ::testing::ValuesIn(test::available_backends()),
+                         test::BackendTestName());
 
 void expect_item(const NumericItem& item, const std::string& text, const Expected& expected) {
   SCOPED_TRACE("typed \"" + text + "\"");

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "runtime/errors.hpp"
-#include "tests/console/screen_helpers.hpp"
+#include "support/screen_helpers.hpp"
 
 namespace loncalc::console {
 namespace {
 
-using testing::cells;
-using testing::FakePlatform;
-using testing::Place;
-using testing::row_is;
-using testing::screen_cursor;
-using testing::trimmed_row;
+using test::cells;
+using test::FakePlatform;
+using test::Place;
+using test::row_is;
+using test::screen_cursor;
+using test::trimmed_row;
 
 class ConsoleOutput : public ::testing::Test {
  protected:

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/carry_reference.hpp"
+#include "support/backends.hpp"
+#include "support/carry_reference.hpp"
 
 namespace loncalc::dialogue {
 namespace {
 
-using carry_check::backends;
-using carry_check::Carried;
-using carry_check::kSampleDivisor;
-using carry_check::literal_carry;
-using carry_check::Shown;
 using runtime::Arithmetic;
 using runtime::bits_of;
 using runtime::Single;
+using test::Carried;
+using test::kSampleDivisor;
+using test::literal_carry;
+using test::Shown;
 
 constexpr Single kTop = 3.40282347e38f;
 
@@ -86,7 +86,7 @@ const KnownCarry kKnownCarries[] = {
 };
 
 TEST(CarryKnownOutcomes, LiteralLoopAndFastCarryGiveTheWorkedOutResults) {
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     for (const KnownCarry& k : kKnownCarries) {
       SCOPED_TRACE(std::string(backend.name) + ": " + k.why);
       const Carried literal = literal_carry(*backend.arithmetic, k.smaller, k.larger);
@@ -136,7 +136,7 @@ std::vector<Single> around_power_of_two(int e, int neighbours) {
 // them.
 TEST(CarryBoundaries, AroundEveryPowerOfTwoUpTo2To25AndTheStickingOnes) {
   constexpr std::size_t kLargerCount = std::size(kInterestingLarger);
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     Arithmetic& a = *backend.arithmetic;
     for (int e = 5; e <= 25; ++e) {
       const bool cheap = e <= 16;
@@ -190,28 +190,21 @@ struct Walked {
 Walked walk_and_check(Arithmetic& a, const Trajectory& t, std::uint64_t one_in) {
   std::mt19937_64 random(bits_of(t.smaller) * 31 + bits_of(t.larger));
   std::vector<std::pair<Single, Single>> kept{{t.smaller, t.larger}};
-  Single s = t.smaller;
-  Single l = t.larger;
-  std::int64_t passes = 0;
-  bool larger_moving = true;
-  while (s >= 60) {
+  // `larger` still moves while the previous pass changed it.
+  bool first_pass = true;
+  Single previous_larger = t.larger;
+  const Carried end = literal_carry(a, t.smaller, t.larger, [&](Single s, Single l) {
+    const bool larger_moving = first_pass || l != previous_larger;
+    first_pass = false;
+    previous_larger = l;
     const bool larger_near_edge =
         larger_moving && (near_power_of_two(l, 4) || std::fabs(std::fabs(l) - 0x1p24f) <= 512 ||
                           std::fabs(std::fabs(l) - 0x1p25f) <= 512);
     if (random() % one_in == 0 || near_power_of_two(s, 512) || larger_near_edge)
       kept.emplace_back(s, l);
-    const Single next = a.add(s, -60);
-    const Single next_larger = a.add(l, 1);
-    larger_moving = next_larger != l;
-    l = next_larger;
-    ++passes;
-    const bool unchanged = next == s;
-    s = next;
-    if (unchanged) break;
-  }
-  kept.emplace_back(s, l);  // the end: nothing left to carry
-  const Carried end{s, l, passes};
-  Walked walked{passes, 0};
+  });
+  kept.emplace_back(end.smaller, end.larger);  // the end: nothing left to carry
+  Walked walked{end.passes, 0};
   for (auto [ks, kl] : kept) {
     EXPECT_TRUE(fast_gives(a, ks, kl, end)) << t.name;
     if (::testing::Test::HasFailure()) break;
@@ -228,7 +221,7 @@ class CarryTrajectory : public ::testing::TestWithParam<Trajectory> {};
 
 TEST_P(CarryTrajectory, EveryKeptStateEndsWhereTheLiteralLoopEnds) {
   const Trajectory& t = GetParam();
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     const Walked w = walk_and_check(*backend.arithmetic, t, 6 * kSampleDivisor);
     RecordProperty(backend.name + "_passes", std::to_string(w.passes));
     RecordProperty(backend.name + "_checked", std::to_string(w.checked));
@@ -300,7 +293,7 @@ Single random_short_smaller(std::mt19937_64& random) {
 
 TEST(CarrySampledPairs, ShortLoopsWithLargerValuesFromEveryRegion) {
   const int pairs = 1000000 / kSampleDivisor;
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     std::mt19937_64 random(20261222);
     for (int i = 0; i < pairs; ++i) {
       const Single s = random_short_smaller(random);
@@ -315,7 +308,7 @@ TEST(CarrySampledPairs, ShortLoopsWithLargerValuesFromEveryRegion) {
 
 TEST(CarryChained, SecondsThenMinutesMatchTheLiteralLoops) {
   const int triples = 3000 / kSampleDivisor;
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     Arithmetic& a = *backend.arithmetic;
     std::mt19937_64 random(15);
     for (int i = 0; i < triples; ++i) {

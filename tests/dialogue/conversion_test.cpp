@@ -12,16 +12,16 @@
 #include "console/number_text.hpp"
 #include "console/numeric_item.hpp"
 #include "dialogue/carry.hpp"
-#include "dialogue/carry_reference.hpp"
+#include "support/backends.hpp"
+#include "support/carry_reference.hpp"
 
 namespace loncalc::dialogue {
 namespace {
 
-using carry_check::backends;
-using carry_check::Shown;
 using runtime::Arithmetic;
 using runtime::Fault;
 using runtime::Single;
+using test::Shown;
 
 struct Printed {
   std::string degrees;
@@ -103,7 +103,7 @@ const Row kRows[] = {
 };
 
 TEST(ConversionChain, EdgeCasesPrintTheirTexts) {
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     for (const Row& row : kRows) {
       SCOPED_TRACE(backend.name + ": " + std::string(row.hours) + ", " + std::string(row.minutes) +
                    ", " + std::string(row.seconds) + " (" + row.why + ")");
@@ -126,7 +126,7 @@ TEST(ConversionChain, EdgeCasesPrintTheirTexts) {
 // Nothing after the overflowing product runs, so the fault is the first
 // product's: the largest entry whose product is finite, and the next one up.
 TEST(ConversionChain, OverflowIsRaisedByTheProductThatLeavesTheRange) {
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     Arithmetic& a = *backend.arithmetic;
     const Single largest_finite = 2.2685489775901924e37f;
     const Single first_overflowing = std::nextafter(largest_finite, 3.4e38f);
@@ -143,7 +143,7 @@ TEST(ConversionChain, OverflowIsRaisedByTheProductThatLeavesTheRange) {
 // The numbers of the result lines for 23, 59, 59.99 and for -1.5, 0, 0: the
 // sign position comes first, a blank for a value that is not negative.
 TEST(ConversionChain, ResultLineNumbersCarryTheirSignPosition) {
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     const std::optional<Printed> late = convert(*backend.arithmetic, "23", "59", "59.99");
     ASSERT_TRUE(late.has_value());
     EXPECT_EQ(late->degrees, " 359");
@@ -158,13 +158,13 @@ TEST(ConversionChain, ResultLineNumbersCarryTheirSignPosition) {
 // The worst entries below the sticking bound, carried through the whole chain
 // against the literal loops.
 TEST(ConversionChain, LargestSecondsOfTimeThatStillCarryDown) {
-  for (auto& backend : backends()) {
+  for (auto& backend : test::available_arithmetics()) {
     Arithmetic& a = *backend.arithmetic;
     const Single seconds = a.multiply(71582792, 15);
     ASSERT_EQ(a.take_fault(), Fault::none);
     EXPECT_LT(seconds, 1073741952.0f) << Shown{seconds};
-    const carry_check::Carried first = carry_check::literal_carry(a, seconds, 0);
-    const carry_check::Carried second = carry_check::literal_carry(a, first.larger, 0);
+    const test::Carried first = test::literal_carry(a, seconds, 0);
+    const test::Carried second = test::literal_carry(a, first.larger, 0);
     const std::optional<Printed> got = convert(a, "0", "0", "71582792");
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->degrees, console::number_text(second.larger));

@@ -10,6 +10,7 @@
 #include "dialogue/places.hpp"
 #include "dialogue/texts.hpp"
 #include "runtime/errors.hpp"
+#include "support/backends.hpp"
 #include "support/fake_platform.hpp"
 
 namespace loncalc::dialogue {
@@ -19,12 +20,11 @@ constexpr std::uint8_t kYellow = 0x0E;
 constexpr std::uint8_t kGrey = 0x07;
 constexpr std::uint8_t kLightRed = 0x0C;
 
-class DialogueTest : public ::testing::TestWithParam<bool> {
+class DialogueTest : public ::testing::TestWithParam<test::Backend> {
  protected:
   void run(std::string_view keys) {
     platform.keyboard.type(keys);
-    arithmetic =
-        GetParam() ? runtime::make_software_arithmetic() : runtime::make_machine_arithmetic();
+    arithmetic = test::make_backend(GetParam());
     console = std::make_unique<console::Console>(platform);
     program::Program program{platform, *console, *arithmetic};
     dialogue::run(program);
@@ -44,7 +44,7 @@ class DialogueTest : public ::testing::TestWithParam<bool> {
           << "row " << r << " column " << c;
   }
 
-  testing::FakePlatform platform;
+  test::FakePlatform platform;
   std::unique_ptr<runtime::Arithmetic> arithmetic;
   std::unique_ptr<console::Console> console;
 };
@@ -54,7 +54,6 @@ std::string joined(std::string_view a, std::string_view b) {
 }
 
 TEST_P(DialogueTest, NormalRunLeavesTheLayoutOfTheResults) {
-  if (!GetParam() && !runtime::machine_has_extended()) GTEST_SKIP();
   run("23\r59\r59.99\r\r");
 
   for (int r : {1, 2, 3, 5, 6, 8, 12, 13, 15, 19, 20, 22, 23, 24, 25}) EXPECT_EQ(row(r), "") << r;
@@ -92,7 +91,6 @@ TEST_P(DialogueTest, NormalRunLeavesTheLayoutOfTheResults) {
 }
 
 TEST_P(DialogueTest, NegativeDegreesPutTheSignBehindTheDots) {
-  if (!GetParam() && !runtime::machine_has_extended()) GTEST_SKIP();
   run("-1.5\r0\r0\r\r");
   EXPECT_EQ(platform.row_text(16).substr(0, 31), joined(text::label_1, "-22.5 "));
 }
@@ -101,7 +99,6 @@ TEST_P(DialogueTest, NegativeDegreesPutTheSignBehindTheDots) {
 // on row 24, the last row of the viewport, so everything scrolls up by one
 // while row 25 stays as it was.
 TEST_P(DialogueTest, RejectedHoursMoveEverythingDownAndTheLastLineEndScrolls) {
-  if (!GetParam() && !runtime::machine_has_extended()) GTEST_SKIP();
   run("abc\r1\r2\r3\r\r");
   EXPECT_EQ(row(3), text::title);
   EXPECT_EQ(row(8), joined(text::prompt_1, "abc"));
@@ -122,14 +119,13 @@ struct OverflowCase {
 };
 
 TEST_P(DialogueTest, OverflowLeavesTheProductWithItsPlace) {
-  if (!GetParam() && !runtime::machine_has_extended()) GTEST_SKIP();
   const OverflowCase cases[] = {
       {"3E37\r0\r0\r", place::degrees_product},
       {"0\r3E37\r0\r", place::arcminutes_product},
       {"0\r0\r-3E37\r", place::arcseconds_product},
   };
   for (const OverflowCase& c : cases) {
-    platform = testing::FakePlatform{};
+    platform = test::FakePlatform{};
     try {
       run(c.keys);
       ADD_FAILURE() << c.keys << ": no error";
@@ -144,7 +140,6 @@ TEST_P(DialogueTest, OverflowLeavesTheProductWithItsPlace) {
 }
 
 TEST_P(DialogueTest, EndOfRedirectedInputAtEachEntryHasTheEntrysPlace) {
-  if (!GetParam() && !runtime::machine_has_extended()) GTEST_SKIP();
   const OverflowCase cases[] = {
       {"1", place::hours_entry},
       {"1\r2", place::minutes_entry},
@@ -152,7 +147,7 @@ TEST_P(DialogueTest, EndOfRedirectedInputAtEachEntryHasTheEntrysPlace) {
       {"1\r2\r3\r", place::finish_entry},
   };
   for (const OverflowCase& c : cases) {
-    platform = testing::FakePlatform{};
+    platform = test::FakePlatform{};
     platform.stdin_console = false;
     platform.stdin_bytes = c.keys;
     try {
@@ -165,8 +160,8 @@ TEST_P(DialogueTest, EndOfRedirectedInputAtEachEntryHasTheEntrysPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arithmetic, DialogueTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "software" : "machine"; });
+INSTANTIATE_TEST_SUITE_P(Arithmetic, DialogueTest, ::testing::ValuesIn(test::available_backends()),
+                         test::BackendTestName());
 
 }  // namespace
 }  // namespace loncalc::dialogue

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
-#include "harness/screen_expect.hpp"
-#include "harness/screen_layouts.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screen_expect.hpp"
+#include "e2e/harness/screen_layouts.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 struct KeyCase {
@@ -210,4 +210,4 @@ TEST(TextAtTheRightEdge, AcceptedWithTheCursorOnTheFirstOfTwoRows) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

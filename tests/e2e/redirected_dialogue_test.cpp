@@ -1,20 +1,19 @@
 // The dialogue with standard input from a file and standard output to a
 // pipe, no terminal at all: the whole output compared byte for byte with the
-// transcript the rules give.
+// transcript the rules give, or with the bytes a case folder holds.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 
-#include "dialogue/places.hpp"
-#include "harness/edge_cases.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/redirected_run.hpp"
+#include "e2e/harness/data_cases.hpp"
+#include "e2e/harness/edge_cases.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/places.hpp"
+#include "e2e/harness/redirected_run.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
-
-namespace place = dialogue::place;
 
 // NO87 picks the software arithmetic; its text, when it has one, is written
 // first, before anything of the dialogue. The results must not change.
@@ -53,125 +52,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, EdgeCaseTable,
                            return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
 
-// Redirected runs beyond the edge-case table: rejected and repeated entries,
-// other line ends, the beep, the end of the input and the break byte.
-struct RedirectedCase {
-  std::string name;
-  std::string input;
-  std::string transcript;
-};
-
-std::string time_entries(const char* hours, const char* minutes, const char* seconds) {
-  return transcript_entry(text::hours_prompt, hours) +
-         transcript_entry(text::minutes_prompt, minutes) +
-         transcript_entry(text::seconds_prompt, seconds);
-}
-
-// 1, 2, 3 give 15 degrees, 30 arcminutes and 45 arcseconds: no carry.
-const std::string kSmallResults = transcript_results("15", "30", "45");
-
-std::vector<RedirectedCase> redirected_cases() {
-  const std::string opening = transcript_opening();
-  const std::string finish_enter = transcript_entry(text::finish_prompt, "");
-  return {
-      {"RejectedLineAskedAgain", "abc\r1\r2\r3\r\r",
-       opening + transcript_rejected(text::hours_prompt, "abc") + time_entries("1", "2", "3") +
-           kSmallResults + finish_enter},
-      {"TwoItemsRejectedAtEachEntry", "1,2\r1\r2,\r2\r,3\r3\r\r",
-       opening + transcript_rejected(text::hours_prompt, "1,2") +
-           transcript_entry(text::hours_prompt, "1") +
-           transcript_rejected(text::minutes_prompt, "2,") +
-           transcript_entry(text::minutes_prompt, "2") +
-           transcript_rejected(text::seconds_prompt, ",3") +
-           transcript_entry(text::seconds_prompt, "3") + kSmallResults + finish_enter},
-      // A conversion error: line end, its text, line end, then the rejection.
-      {"ConversionOverflowAtEntry", "1E39\r1\r2\r3\r\r",
-       opening + transcript_entry(text::hours_prompt, "1E39") +
-           "\r\nOverflow\r\nRedo from start\r\n" + time_entries("1", "2", "3") + kSmallResults +
-           finish_enter},
-      {"TypeMismatchAtEntry", "1\r1.5%\r2\r3\r\r",
-       opening + transcript_entry(text::hours_prompt, "1") +
-           transcript_entry(text::minutes_prompt, "1.5%") +
-           "\r\nType mismatch\r\nRedo from start\r\n" +
-           transcript_entry(text::minutes_prompt, "2") +
-           transcript_entry(text::seconds_prompt, "3") + kSmallResults + finish_enter},
-      // The last entry is an entry like the others.
-      {"LastEntryRejectsText", "1\r2\r3\rx\r\r",
-       opening + time_entries("1", "2", "3") + kSmallResults +
-           transcript_rejected(text::finish_prompt, "x") + finish_enter},
-      {"LastEntryAcceptsANumber", "1\r2\r3\r42\r",
-       opening + time_entries("1", "2", "3") + kSmallResults +
-           transcript_entry(text::finish_prompt, "42")},
-      {"EmptyEntriesAreZero", "\r  \r\r\r",
-       opening + time_entries("", "  ", "") + transcript_results("0", "0", "0") + finish_enter},
-      // With CR LF line ends each LF is the first byte of the next entry and
-      // does nothing.
-      {"CrLfLineEnds", "23\r\n59\r\n59.99\r\n\r\n",
-       opening + time_entries("23", "59", "59.99") + transcript_results("359", "59", "59.85") +
-           finish_enter},
-      // With LF alone everything gathers into one line until the input ends.
-      {"LfLineEndsRunPastTheEnd", "23\n59\n59.99\n\n",
-       opening + std::string(text::hours_prompt) +
-           transcript_report(text::input_past_end, place::hours_entry)},
-      // The beep goes where standard output goes.
-      {"BeepOnStandardOutput", "1\a2\r0\r0\r\r",
-       opening + std::string(text::hours_prompt) + "\a" + "12\r\n" +
-           transcript_entry(text::minutes_prompt, "0") +
-           transcript_entry(text::seconds_prompt, "0") + transcript_results("180", "0", "0") +
-           finish_enter},
-      // The end of the input in the middle of each entry: the report with the
-      // entry's place, and no key wait.
-      {"EmptyInput", "",
-       opening + std::string(text::hours_prompt) +
-           transcript_report(text::input_past_end, place::hours_entry)},
-      {"InputEndsInHours", "12",
-       opening + std::string(text::hours_prompt) +
-           transcript_report(text::input_past_end, place::hours_entry)},
-      {"InputEndsInMinutes", "1\r2",
-       opening + transcript_entry(text::hours_prompt, "1") + std::string(text::minutes_prompt) +
-           transcript_report(text::input_past_end, place::minutes_entry)},
-      {"InputEndsInSeconds", "1\r2\r3",
-       opening + transcript_entry(text::hours_prompt, "1") +
-           transcript_entry(text::minutes_prompt, "2") + std::string(text::seconds_prompt) +
-           transcript_report(text::input_past_end, place::seconds_entry)},
-      {"InputEndsInLastEntry", "1\r2\r3\r4",
-       opening + time_entries("1", "2", "3") + kSmallResults + std::string(text::finish_prompt) +
-           transcript_report(text::input_past_end, place::finish_entry)},
-      {"InputEndsAfterRejection", "abc\r",
-       opening + transcript_rejected(text::hours_prompt, "abc") + std::string(text::hours_prompt) +
-           transcript_report(text::input_past_end, place::hours_entry)},
-      // The break byte at each entry: "*Break*" and the end at once.
-      {"BreakInHours", "12\x03", opening + std::string(text::hours_prompt) + "*Break*"},
-      {"BreakInMinutes", "1\r\x03",
-       opening + transcript_entry(text::hours_prompt, "1") + std::string(text::minutes_prompt) +
-           "*Break*"},
-      {"BreakInSeconds", "1\r2\r3.5\x03",
-       opening + transcript_entry(text::hours_prompt, "1") +
-           transcript_entry(text::minutes_prompt, "2") + std::string(text::seconds_prompt) +
-           "*Break*"},
-      {"BreakInLastEntry", "1\r2\r3\r\x03",
-       opening + time_entries("1", "2", "3") + kSmallResults + std::string(text::finish_prompt) +
-           "*Break*"},
-  };
-}
-
-void PrintTo(const RedirectedCase& run_case, std::ostream* out) {
-  *out << run_case.name;
-}
-
-class RedirectedRun : public testing::TestWithParam<RedirectedCase> {};
+// Redirected runs beyond the edge-case table, kept as data (cases/): rejected
+// and repeated entries, other line ends, the beep, the end of the input, the
+// break byte and the NO87 text.
+class RedirectedRun : public testing::TestWithParam<DataCase> {};
 
 TEST_P(RedirectedRun, WholeOutputAsTheRulesGiveIt) {
-  const RedirectedCase& run_case = GetParam();
-  RedirectedResult run = run_redirected({run_case.input});
+  const DataCase& data_case = GetParam();
+  ASSERT_EQ(data_case.problem, "") << "case folder " << data_case.name;
+  RedirectedResult run = run_redirected({data_case.input, false, data_case.environment});
   ASSERT_FALSE(run.timed_out) << "still running at the deadline; output so far:\n"
                               << printable(run.output);
-  EXPECT_EQ(printable(run.output), printable(run_case.transcript));
-  EXPECT_EQ(run.status, ExitStatus::exit_code(0)) << run.errors;
+  EXPECT_EQ(printable(run.output), printable(data_case.output)) << data_case.about;
+  EXPECT_EQ(run.status, ExitStatus::exit_code(data_case.exit_code)) << run.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RedirectedRun, testing::ValuesIn(redirected_cases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectedRun,
+                         testing::ValuesIn(load_data_cases(data_cases_directory())),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // A write that the operating system refuses loses its bytes; the run goes
 // on to its normal end and the refusal never ends the program.
@@ -205,4 +103,4 @@ TEST(RedirectedInput, PipeReadsLikeAFile) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -7,19 +7,17 @@
 
 #include <string>
 
-#include "dialogue/places.hpp"
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
-#include "harness/redirected_run.hpp"
-#include "harness/screen_expect.hpp"
-#include "harness/screen_layouts.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/places.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/redirected_run.hpp"
+#include "e2e/harness/screen_expect.hpp"
+#include "e2e/harness/screen_layouts.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
-
-namespace place = dialogue::place;
 
 // --- Overflow ------------------------------------------------------------------
 
@@ -291,4 +289,4 @@ TEST(InputPastEnd, ReportOnTheScreenWithoutTheKeyWait) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

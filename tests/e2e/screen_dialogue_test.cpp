@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
-#include "harness/redirected_run.hpp"
-#include "harness/screen_expect.hpp"
-#include "harness/screen_layouts.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/redirected_run.hpp"
+#include "e2e/harness/screen_expect.hpp"
+#include "e2e/harness/screen_layouts.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 TEST(NormalRun, LeavesTheDialoguesScreenWithTheCursorBelowTheLastPrompt) {
@@ -480,4 +480,4 @@ TEST(KeyLine, StaysOnForTheRestOfTheRun) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -9,57 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
-#include "harness/redirected_run.hpp"
-#include "harness/screen_expect.hpp"
-#include "harness/screen_layouts.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/redirected_run.hpp"
+#include "e2e/harness/screen_expect.hpp"
+#include "e2e/harness/screen_layouts.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 // --- NO87 --------------------------------------------------------------------------
 
-struct No87Case {
-  std::string name;
-  std::vector<std::string> environment;
-  std::string first_bytes;  // written before anything of the dialogue
-};
-
-void PrintTo(const No87Case& no87, std::ostream* out) {
-  *out << no87.name;
-}
-
-class No87Text : public testing::TestWithParam<No87Case> {};
-
-// Only an entry that begins with exactly "NO87=" counts; the blanks after the
-// "=" are skipped and the rest, trailing blanks included, is written with CR
-// LF, unless nothing is left.
-TEST_P(No87Text, FirstBytesOfARedirectedOutput) {
-  const No87Case& no87 = GetParam();
-  RedirectedResult run = run_redirected({"1\r2\r3\r\r", false, no87.environment});
-  ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(printable(run.output),
-            printable(no87.first_bytes + transcript_of_run("1", "2", "3", "15", "30", "45")));
-  EXPECT_EQ(run.status, ExitStatus::exit_code(0)) << run.errors;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, No87Text,
-    testing::Values(
-        No87Case{"Text", {"NO87=coprocessor off"}, "coprocessor off\r\n"},
-        No87Case{"LeadingBlanksSkippedTrailingKept", {"NO87=   two words  "}, "two words  \r\n"},
-        No87Case{"OneCharacter", {"NO87=x"}, "x\r\n"}, No87Case{"BlanksOnly", {"NO87=    "}, ""},
-        No87Case{"Empty", {"NO87="}, ""}, No87Case{"LowerCaseName", {"no87=coprocessor off"}, ""},
-        No87Case{"LongerNameEndingInNO87", {"XNO87=coprocessor off"}, ""},
-        No87Case{"LongerNameBeginningWithNO87", {"NO87X=coprocessor off"}, ""},
-        No87Case{"AmongOtherVariables", {"HOME=/nowhere", "NO87=on", "LANG=C"}, "on\r\n"}),
-    [](const auto& info) { return info.param.name; });
-
-// On the terminal the text is written before the terminal is taken over, and
-// the dialogue's first clear wipes it.
+// (What it writes on a redirected output: the case folders No87*.) On the
+// terminal the text is written before the terminal is taken over, and the
+// dialogue's first clear wipes it.
 TEST(No87Text, WipedFromTheScreenByTheFirstClear) {
   PtySession session({.environment = {"NO87=coprocessor off"}});
   ASSERT_TRUE(answer_time(session, "1", "2", "3"));
@@ -277,4 +242,4 @@ TEST(Ending, RawForTheRunAndGivenBackAsFound) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/pty_session.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 // A full screen of 80 x 25 cells is some 2000 bytes; a character and the
@@ -66,4 +66,4 @@ TEST(TerminalCost, RejectionAtTheBottomScrollsTheRegion) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

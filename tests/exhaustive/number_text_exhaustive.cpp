@@ -32,7 +32,7 @@
 namespace {
 
 using Bits = std::uint32_t;
-using loncalc::testing::DecimalDigits;
+using loncalc::test::DecimalDigits;
 
 constexpr std::int64_t kHalf = 5'000'000'000;  // digits 8 to 17 of a half at the 8th
 constexpr std::size_t kShown = 8;
@@ -90,11 +90,11 @@ void note_nearness(Bits b, const DecimalDigits& d, Tally& t) {
 void check(Bits b, Tally& t) {
   const float v = std::bit_cast<float>(b);
   const std::string program = loncalc::console::number_text(v);
-  const std::string reference = loncalc::testing::reference_number_text(v);
+  const std::string reference = loncalc::test::reference_number_text(v);
   std::string fast = " 0";
   if (v != 0) {
-    const DecimalDigits digits = loncalc::testing::leading_decimal_digits(v);
-    fast = loncalc::testing::number_text_from_digits(digits, std::signbit(v));
+    const DecimalDigits digits = loncalc::test::leading_decimal_digits(v);
+    fast = loncalc::test::number_text_from_digits(digits, std::signbit(v));
     if (!std::signbit(v)) note_nearness(b, digits, t);
   }
   ++t.checked;
@@ -111,7 +111,7 @@ void show_closest(const char* title, const Closest& c) {
   std::printf("%s:\n", title);
   for (const auto& [distance, b] : c.values) {
     const float v = std::bit_cast<float>(b);
-    const DecimalDigits d = loncalc::testing::exact_decimal_expansion(v);
+    const DecimalDigits d = loncalc::test::exact_decimal_expansion(v);
     std::printf("  %08x distance %lld, digits %.20s (first at 10^%d), \"%s\"\n", b,
                 static_cast<long long>(distance), d.digits.c_str(), d.exponent,
                 loncalc::console::number_text(v).c_str());

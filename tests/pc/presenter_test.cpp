@@ -6,14 +6,16 @@
 #include <string>
 
 #include "pc/screen.hpp"
-#include "tests/pc/virtual_terminal.hpp"
+#include "support/virtual_terminal.hpp"
 
 namespace loncalc::pc {
 namespace {
 
-using testing::shows_cursor;
-using testing::shows_grid;
-using testing::VirtualTerminal;
+using test::CursorState;
+using test::shows_cursor;
+using test::shows_grid;
+using test::TerminalCell;
+using test::VirtualTerminal;
 
 // A grid, the terminal it is mirrored onto, and the presenter between them.
 struct Mirror {
@@ -60,7 +62,7 @@ TEST(PresenterCells, EveryCodeInEveryAttribute) {
     m.presenter.flush();
     ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "from combination " << first;
   }
-  EXPECT_EQ(m.terminal.bells, 0) << "code 7 is a glyph on the screen, never the bell";
+  EXPECT_EQ(m.terminal.bells(), 0) << "code 7 is a glyph on the screen, never the bell";
   EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
 }
 
@@ -76,7 +78,7 @@ TEST(PresenterCells, ControlCodesNeverMoveTheTerminal) {
   for (std::uint8_t code : codes) m.screen.put(3, column++, Cell{code, 0x4F});
   m.presenter.flush();
   EXPECT_TRUE(shows_grid(m.terminal, m.screen));
-  EXPECT_EQ(m.terminal.bells, 0);
+  EXPECT_EQ(m.terminal.bells(), 0);
 }
 
 TEST(PresenterCells, RandomEditsOverManyFlushes) {
@@ -344,15 +346,15 @@ TEST(PresenterRestore, GivesTheTerminalBackWithTheScreenInPlace) {
     ASSERT_EQ(m.terminal.writes.size(), 1u);
     EXPECT_NE(m.terminal.writes[0].find("\x1b[0 q"), std::string::npos);
     EXPECT_TRUE(shows_grid(m.terminal, m.screen));
-    EXPECT_TRUE(m.terminal.cursor_visible);
-    const VTermPos pos = m.terminal.cursor();
-    EXPECT_EQ(pos.row + 1, c.cursor_row);
-    EXPECT_EQ(pos.col + 1, c.cursor_column);
+    const CursorState cursor = m.terminal.cursor();
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(cursor.row, c.cursor_row);
+    EXPECT_EQ(cursor.column, c.cursor_column);
     // The shell's next output is in the terminal's own colours.
     m.terminal.feed("s");
-    const VTermScreenCell next = m.terminal.cell(c.cursor_row, c.cursor_column);
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&next.fg));
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&next.bg));
+    const TerminalCell next = m.terminal.cell(c.cursor_row, c.cursor_column);
+    EXPECT_EQ(next.foreground, TerminalCell::kDefaultColour);
+    EXPECT_EQ(next.background, TerminalCell::kDefaultColour);
   }
 }
 

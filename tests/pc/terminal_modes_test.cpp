@@ -2,23 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+
+#include "terminal/pty.hpp"
 
 namespace loncalc::pc {
 namespace {
 
 // A pseudo-terminal pair; the slave side stands for the user's terminal.
 struct Pty {
-  Pty() {
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) master = slave = -1;
-  }
+  Pty() : Pty(test::open_pseudo_terminal(25, 80)) {}
+  explicit Pty(test::PseudoTerminal pair) : master(pair.master), slave(pair.slave) {}
   ~Pty() {
-    if (master >= 0) ::close(master);
-    if (slave >= 0) ::close(slave);
+    ::close(master);
+    ::close(slave);
   }
   termios modes() const {
     termios t{};

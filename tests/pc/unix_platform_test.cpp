@@ -11,14 +11,14 @@
 #include <thread>
 
 #include "pc/dos.hpp"
-#include "tests/pc/pty_run.hpp"
+#include "support/pty_run.hpp"
 
 namespace loncalc::pc {
 namespace {
 
-using testing::PtyRun;
-using testing::same_modes;
-using testing::Side;
+using test::PtyRun;
+using test::same_modes;
+using test::Side;
 
 constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
 

@@ -17,17 +17,17 @@ namespace {
 constexpr std::uint8_t kGrey = 0x07;
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
-int run_conversion(testing::FakePlatform& platform) {
+int run_conversion(test::FakePlatform& platform) {
   try {
     run_program(platform, dialogue::run);
-  } catch (const testing::Exited& exited) {
+  } catch (const test::Exited& exited) {
     return exited.code;
   }
   ADD_FAILURE() << "the program did not exit";
   return -1;
 }
 
-std::string row(const testing::FakePlatform& platform, int r) {
+std::string row(const test::FakePlatform& platform, int r) {
   std::string text = platform.row_text(r);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -38,7 +38,7 @@ std::string joined(std::string_view a, std::string_view b) {
 }
 
 TEST(Program, OverflowInTheHoursIsReportedBelowTheEntriesInGrey) {
-  testing::FakePlatform platform;
+  test::FakePlatform platform;
   platform.keyboard.type("3E37\r0\r0\r");
   platform.keyboard.key({0x39, ' '});
   EXPECT_EQ(run_conversion(platform), 0);
@@ -57,7 +57,7 @@ TEST(Program, OverflowInTheHoursIsReportedBelowTheEntriesInGrey) {
 }
 
 TEST(Program, OverflowWithRedirectedOutputEndsTheFileWithTheReport) {
-  testing::FakePlatform platform;
+  test::FakePlatform platform;
   platform.stdout_console = false;
   platform.keyboard.type("0\r3E37\r0\r");
   EXPECT_EQ(run_conversion(platform), 0);
@@ -72,7 +72,7 @@ TEST(Program, BreakKeyAtTheHoursEntryAfterTyping12) {
   const pc::Key break_keys[] = {pc::ctrl_break_key, {0x2E, 0x03}};
   for (const pc::Key key : break_keys) {
     SCOPED_TRACE(int{key.character});
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     platform.keyboard.type("12");
     platform.keyboard.key(key);
     platform.keyboard.key({0x1C, '\r'});  // the key that ends the wait
@@ -87,7 +87,7 @@ TEST(Program, BreakKeyAtTheHoursEntryAfterTyping12) {
 }
 
 TEST(Program, RedirectedInputEndingInTheHoursLine) {
-  testing::FakePlatform platform;
+  test::FakePlatform platform;
   platform.stdin_console = false;
   platform.stdin_bytes = "12";
   EXPECT_EQ(run_conversion(platform), 0);
@@ -99,7 +99,7 @@ TEST(Program, RedirectedInputEndingInTheHoursLine) {
 }
 
 TEST(Program, NormalRunEndsBelowTheFinalPromptWithExitCodeZero) {
-  testing::FakePlatform platform;
+  test::FakePlatform platform;
   platform.keyboard.type("23\r59\r59.99\r\r");
   EXPECT_EQ(run_conversion(platform), 0);
   EXPECT_EQ(row(platform, 21), dialogue::text::prompt_4);
@@ -115,10 +115,10 @@ TEST(Program, NormalRunEndsBelowTheFinalPromptWithExitCodeZero) {
 TEST(Program, SameScreenWithAndWithoutNo87) {
   for (const char* keys : {"23\r59\r59.99\r\r", "-1.5\r0\r0\r\r", "1E6\r7.25\r1E-3\r\r"}) {
     SCOPED_TRACE(keys);
-    testing::FakePlatform without;
+    test::FakePlatform without;
     without.keyboard.type(keys);
     EXPECT_EQ(run_conversion(without), 0);
-    testing::FakePlatform with;
+    test::FakePlatform with;
     with.environment_entries = {"NO87=coprocessor off"};
     with.keyboard.type(keys);
     EXPECT_EQ(run_conversion(with), 0);

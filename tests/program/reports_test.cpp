@@ -11,7 +11,7 @@
 #include "dialogue/places.hpp"
 #include "program/ending.hpp"
 #include "runtime/errors.hpp"
-#include "tests/program/program_runner.hpp"
+#include "support/program_runner.hpp"
 
 namespace loncalc::program {
 using namespace runtime;  // the errors, messages and arithmetic that start-up and the reports use
@@ -30,17 +30,17 @@ std::function<void(Program&)> raising(std::uint16_t code, std::optional<std::uin
 }
 
 // What reached standard output or, before the takeover, the terminal.
-std::string written(const testing::FakePlatform& platform) {
+std::string written(const test::FakePlatform& platform) {
   return platform.console_text + platform.stdout_bytes;
 }
 
-std::string trimmed_row(const testing::FakePlatform& platform, int row) {
+std::string trimmed_row(const test::FakePlatform& platform, int row) {
   std::string text = platform.row_text(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-void expect_row_attribute(testing::FakePlatform& platform, int row, std::uint8_t attribute) {
+void expect_row_attribute(test::FakePlatform& platform, int row, std::uint8_t attribute) {
   for (int column = 1; column <= platform.screen().width(); ++column)
     ASSERT_EQ(platform.screen().cell(row, column).attribute, attribute)
         << "row " << row << " column " << column;
@@ -340,7 +340,7 @@ TEST(LowLevelFatal, WritesItsTwoLinesAndExitsWith255) {
     run.console_check = {true, true};
     try {
       end_with_low_level_fatal(run, c.number);
-    } catch (const testing::Exited& exited) {
+    } catch (const test::Exited& exited) {
       EXPECT_EQ(exited.code, 255);
     }
     EXPECT_EQ(platform.stdout_bytes, c.text);
@@ -355,7 +355,7 @@ TEST(LowLevelFatal, OnTheScreenTwoLinesAfterAnEmptyOne) {
   run.break_checking_switched_off = true;
   try {
     end_with_low_level_fatal(run, 2);
-  } catch (const testing::Exited& exited) {
+  } catch (const test::Exited& exited) {
     EXPECT_EQ(exited.code, 255);
   }
   EXPECT_EQ(trimmed_row(platform, 1), "");

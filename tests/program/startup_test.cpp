@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/errors.hpp"
-#include "tests/program/program_runner.hpp"
+#include "support/program_runner.hpp"
 
 namespace loncalc::program {
 using namespace runtime;  // the errors, messages and arithmetic that start-up and the reports use
@@ -19,7 +19,7 @@ namespace {
 using test::RecordingPlatform;
 using test::run_with;
 
-std::string written(const testing::FakePlatform& platform) {
+std::string written(const test::FakePlatform& platform) {
   return platform.console_text + platform.stdout_bytes;
 }
 
@@ -66,16 +66,16 @@ TEST(Version, BelowTwoTenIsReportedWithoutKeyWait) {
 TEST(StartupFailures, EachReportsAndRestoresOnlyWhatWasChanged) {
   const struct {
     const char* what;
-    void (*fail)(testing::FakePlatform&);
+    void (*fail)(test::FakePlatform&);
     std::string_view report;
     bool break_checking_was_off;
     bool key_wait;
   } cases[] = {
-      {"memory", [](testing::FakePlatform& p) { p.memory_ok = false; }, "\r\nOut of memory\r\n",
-       false, false},
-      {"display", [](testing::FakePlatform& p) { p.display_fails = true; },
+      {"memory", [](test::FakePlatform& p) { p.memory_ok = false; }, "\r\nOut of memory\r\n", false,
+       false},
+      {"display", [](test::FakePlatform& p) { p.display_fails = true; },
        "\r\nError during run-time initialization\r\n", false, false},
-      {"stack", [](testing::FakePlatform& p) { p.stack_ok = false; },
+      {"stack", [](test::FakePlatform& p) { p.stack_ok = false; },
        "\r\nOut of stack space in module LONCALC1 at address 1A2F:0000\r\n"
        "\r\nHit any key to return to system\r\n",
        true, true},

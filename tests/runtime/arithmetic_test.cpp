@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "support/backends.hpp"
 #include "support/numeric_reference.hpp"
 
 namespace loncalc::runtime {
@@ -21,26 +22,19 @@ float next_up(float v) {
   return std::nextafter(v, std::numeric_limits<float>::infinity());
 }
 
-std::unique_ptr<Arithmetic> make_backend(const std::string& name) {
-  return name == "software" ? make_software_arithmetic() : make_machine_arithmetic();
-}
+using test::Backend;
 
-class ArithmeticTest : public ::testing::TestWithParam<std::string> {
+class ArithmeticTest : public ::testing::TestWithParam<Backend> {
  protected:
-  void SetUp() override {
-    if (GetParam() == "machine" && !machine_has_extended()) {
-      GTEST_SKIP() << "long double is not the 64-bit-significand format here";
-    }
-    arithmetic_ = make_backend(GetParam());
-  }
+  void SetUp() override { arithmetic_ = test::make_backend(GetParam()); }
   Arithmetic& arithmetic() { return *arithmetic_; }
 
  private:
   std::unique_ptr<Arithmetic> arithmetic_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, ArithmeticTest, ::testing::Values("software", "machine"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, ArithmeticTest, ::testing::ValuesIn(test::available_backends()),
+                         test::BackendTestName());
 
 struct ProductCase {
   float operand;
@@ -220,8 +214,8 @@ TEST_P(ArithmeticTest, RandomOperandsRoundOnce) {
 // range and on random significands and exponents.
 TEST_P(ArithmeticTest, DecimalConversionMatchesExactReference) {
   auto check = [&](std::uint64_t m, int e, bool negative) {
-    loncalc::testing::ReferenceConversion expected =
-        loncalc::testing::reference_decimal_to_single(m, e, negative);
+    loncalc::test::ReferenceConversion expected =
+        loncalc::test::reference_decimal_to_single(m, e, negative);
     Conversion got = arithmetic().decimal_to_single(m, e, negative);
     ASSERT_EQ(got.overflow, expected.overflow) << m << "E" << e;
     ASSERT_EQ(arithmetic().take_fault(), expected.overflow ? Fault::overflow : Fault::none);
@@ -266,9 +260,9 @@ void set_x87_control_word(std::uint16_t cw) {
 // with 64-bit precision and rounding to nearest, and leaves the word as it
 // found it.
 TEST(MachineArithmetic, IgnoresAndKeepsTheProcessControlWord) {
-  if (!machine_has_extended()) GTEST_SKIP() << "no machine back-end here";
-  auto machine = make_machine_arithmetic();
-  auto software = make_software_arithmetic();
+  auto machine = test::make_backend(Backend::machine);
+  if (!machine) GTEST_SKIP() << "no machine back-end here";
+  auto software = test::make_backend(Backend::software);
   const std::uint16_t saved = x87_control_word();
   // Single precision with rounding toward zero; then double precision
   // rounding up; both with every exception masked.
@@ -294,9 +288,9 @@ TEST(MachineArithmetic, IgnoresAndKeepsTheProcessControlWord) {
 // The two back-ends on millions of random operands: bit-identical results and
 // the same faults, for every operation.
 TEST(ArithmeticBackends, AgreeOnRandomOperands) {
-  if (!machine_has_extended()) GTEST_SKIP() << "no machine back-end here";
-  auto machine = make_machine_arithmetic();
-  auto software = make_software_arithmetic();
+  auto machine = test::make_backend(Backend::machine);
+  if (!machine) GTEST_SKIP() << "no machine back-end here";
+  auto software = test::make_backend(Backend::software);
   std::mt19937_64 random(1552);
   auto any_finite = [&] {
     for (;;) {

@@ -23,8 +23,8 @@ TEST(Pow10Table, EveryFactorIsTheNearestExtendedValue) {
           continue;
         }
         ++present;
-        loncalc::testing::ReferenceFactor expected =
-            loncalc::testing::reference_pow10(reciprocal ? -n : n);
+        loncalc::test::ReferenceFactor expected =
+            loncalc::test::reference_pow10(reciprocal ? -n : n);
         EXPECT_EQ(f.significand, expected.significand);
         EXPECT_EQ(f.exponent, expected.exponent);
         EXPECT_NE(f.significand >> 63, 0u) << "normalised";

@@ -2,7 +2,7 @@
 
 #include "pc/teletype.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 void ScriptedKeyboard::type(std::string_view characters) {
   for (char c : characters) key(pc::Key{0, static_cast<std::uint8_t>(c)});
@@ -92,4 +92,4 @@ std::string FakePlatform::screen_text() const {
   return text;
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -9,7 +9,7 @@
 
 #include "pc/platform.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 // The keyboard script: keys arrive in batches. All keys of a batch are waiting
 // at once (type-ahead, a paste); the next batch arrives only when the program
@@ -105,4 +105,4 @@ class FakePlatform : public pc::Platform {
   std::size_t stdin_index_ = 0;
 };
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

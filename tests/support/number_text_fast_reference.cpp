@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace loncalc::testing {
+namespace loncalc::test {
 namespace {
 
 using u64 = std::uint64_t;
@@ -123,4 +123,4 @@ std::string fast_reference_number_text(float v) {
   return number_text_from_digits(leading_decimal_digits(v), std::signbit(v));
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -8,7 +8,7 @@
 
 #include "support/number_text_reference.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 // The exact decimal expansion of |v| (v finite, not zero), whole or cut after
 // at least 17 significant digits.
@@ -17,4 +17,4 @@ DecimalDigits leading_decimal_digits(float v);
 // The number text of v from those digits.
 std::string fast_reference_number_text(float v);
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

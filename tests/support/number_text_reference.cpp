@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace loncalc::testing {
+namespace loncalc::test {
 namespace {
 
 // 5^0 .. 5^149: a value m * 2^-k is exactly m * 5^k / 10^k.
@@ -132,4 +132,4 @@ std::string reference_number_text(float v) {
   return number_text_from_digits(exact_decimal_expansion(v), std::signbit(v));
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 // The decimal digits of a positive value from its first significant digit
 // on, and the power of ten of that first digit. The digits are either the
@@ -25,4 +25,4 @@ std::string number_text_from_digits(const DecimalDigits& magnitude, bool negativ
 // The number text of v by the exact expansion above.
 std::string reference_number_text(float v);
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace loncalc::testing {
+namespace loncalc::test {
 namespace {
 
 using console::NumericItem;
@@ -289,4 +289,4 @@ NumericItem reference_numeric_item(std::string_view line, std::size_t start) {
   return decimal_item(line, i);
 }
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -8,7 +8,7 @@
 
 #include "console/numeric_item.hpp"
 
-namespace loncalc::testing {
+namespace loncalc::test {
 
 // The value with a 64-bit significand nearest to 10^n (n > 0) or to 10^n for
 // n < 0 (ties to even): significand × 2^exponent, the significand's top bit set.
@@ -30,4 +30,4 @@ ReferenceConversion reference_decimal_to_single(std::uint64_t m, int e, bool neg
 // One numeric item read from line[start..].
 console::NumericItem reference_numeric_item(std::string_view line, std::size_t start);
 
-}  // namespace loncalc::testing
+}  // namespace loncalc::test

@@ -1,4 +1,4 @@
-#include "harness/child.hpp"
+#include "e2e/harness/child.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 const char* program_path() {
   return LONCALC_PROGRAM;
@@ -32,47 +32,4 @@ void ExecImage::exec() const {
   _exit(127);
 }
 
-void reset_signals_in_child() {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (signal == SIGKILL || signal == SIGSTOP) continue;
-    sigaction(signal, &default_action, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-int file_holding(std::string_view bytes) {
-  const char* directory = std::getenv("TMPDIR");
-  std::string name =
-      std::string(directory && *directory ? directory : "/tmp") + "/loncalc-e2e-XXXXXX";
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  unlink(name.c_str());
-  if (!write_all(fd, bytes) || lseek(fd, 0, SEEK_SET) != 0) {
-    close(fd);
-    throw std::runtime_error("cannot fill the temporary file");
-  }
-  return fd;
-}
-
-void make_pipe(int fds[2]) {
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -1,12 +1,15 @@
 #pragma once
 // What both kinds of run need to start the program in a child process:
 // argument and environment arrays prepared before fork (the child only calls
-// async-signal-safe functions), a clean signal state, and files and pipes.
+// async-signal-safe functions), and the plumbing of terminal/process.hpp (a
+// clean signal state, files and pipes).
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace loncalc::e2e {
+#include "terminal/process.hpp"
+
+namespace loncalc::test {
 
 // The program's path, from the build.
 const char* program_path();
@@ -28,18 +31,4 @@ class ExecImage {
   std::vector<char*> envp_;
 };
 
-// Every signal back to its default action and none blocked, as a freshly
-// started program expects (ignored signals would survive exec).
-void reset_signals_in_child();
-
-// A file (already unlinked) that holds the bytes, open for reading at its
-// start; close-on-exec.
-int file_holding(std::string_view bytes);
-
-// A pipe with both ends close-on-exec: [0] read end, [1] write end.
-void make_pipe(int fds[2]);
-
-// Writes all bytes, retrying after short writes and EINTR; false on error.
-bool write_all(int fd, std::string_view bytes);
-
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -1,11 +1,11 @@
-#include "harness/driver.hpp"
+#include "e2e/harness/driver.hpp"
 
 #include <string>
 
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 testing::AssertionResult answer(PtySession& session, int row, std::string_view prompt,
                                 std::string_view typed, bool enter) {
@@ -62,4 +62,4 @@ testing::AssertionResult ended_cleanly(PtySession& session, ExitStatus status) {
   return failure << session.screen_dump();
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

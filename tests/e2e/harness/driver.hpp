@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "harness/exit_status.hpp"
-#include "harness/pty_session.hpp"
+#include "e2e/harness/exit_status.hpp"
+#include "e2e/harness/pty_session.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 // The rows of the four entries when every entry is accepted at once on a
 // screen of 80 columns.
@@ -35,4 +35,4 @@ testing::AssertionResult press_until_exit(PtySession& session, std::string_view 
 // byte-identical to those found before it started, and the cursor is shown.
 testing::AssertionResult ended_cleanly(PtySession& session, ExitStatus status);
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -1,13 +1,13 @@
-#include "harness/edge_cases.hpp"
+#include "e2e/harness/edge_cases.hpp"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "dialogue/places.hpp"
-#include "harness/expected_output.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/places.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 constexpr std::string_view kOverflow = "Overflow";
@@ -23,9 +23,9 @@ std::vector<std::string> fields_of(const std::string& line) {
 }  // namespace
 
 std::optional<std::uint16_t> EdgeCase::overflow_place() const {
-  if (degrees == kOverflow) return dialogue::place::degrees_product;
-  if (arcminutes == kOverflow) return dialogue::place::arcminutes_product;
-  if (arcseconds == kOverflow) return dialogue::place::arcseconds_product;
+  if (degrees == kOverflow) return place::degrees_product;
+  if (arcminutes == kOverflow) return place::arcminutes_product;
+  if (arcseconds == kOverflow) return place::arcseconds_product;
   return std::nullopt;
 }
 
@@ -61,4 +61,4 @@ std::vector<EdgeCase> load_edge_cases() {
   return cases;
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 struct EdgeCase {
   std::string name;
@@ -30,4 +30,4 @@ inline std::ostream& operator<<(std::ostream& out, const EdgeCase& edge) {
              << ")";
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -1,10 +1,10 @@
-#include "harness/exit_status.hpp"
+#include "e2e/harness/exit_status.hpp"
 
 #include <sys/wait.h>
 
 #include <cstring>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 ExitStatus ExitStatus::from_wait_status(int status) {
   if (WIFEXITED(status)) return exit_code(WEXITSTATUS(status));
@@ -18,4 +18,4 @@ std::string ExitStatus::describe() const {
   return "no exit status";
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

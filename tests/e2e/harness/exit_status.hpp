@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 struct ExitStatus {
   bool exited = false;  // ended through exit(); else terminated by a signal
@@ -22,4 +22,4 @@ inline std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << status.describe();
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

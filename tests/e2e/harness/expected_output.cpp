@@ -1,10 +1,10 @@
-#include "harness/expected_output.hpp"
+#include "e2e/harness/expected_output.hpp"
 
 #include <cstdio>
 
-#include "runtime/errors.hpp"
+#include "e2e/harness/places.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 std::string line(std::string_view content) {
@@ -26,7 +26,7 @@ std::string number_item(std::string_view number) {
 
 std::string place_text(std::uint16_t offset) {
   char place[10];
-  std::snprintf(place, sizeof place, "%04X:%04X", runtime::code_segment, offset);
+  std::snprintf(place, sizeof place, "%04X:%04X", place::code_segment, offset);
   return place;
 }
 
@@ -71,4 +71,4 @@ std::string transcript_report(std::string_view message, std::uint16_t offset) {
   return std::string(kLineEnd) + line(report_line(message, offset));
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

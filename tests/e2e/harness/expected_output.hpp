@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 namespace text {
 inline constexpr std::string_view title = "          LONGITUDE CONVERSION HOURS TO DEGREES";
@@ -74,4 +74,4 @@ std::string transcript_of_run(std::string_view hours, std::string_view minutes,
 // end (no key wait when a handle is redirected).
 std::string transcript_report(std::string_view message, std::uint16_t offset);
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -3,7 +3,7 @@
 // of CSI 1;m is 1 + 4 for Ctrl).
 #include <string_view>
 
-namespace loncalc::e2e::key {
+namespace loncalc::test::key {
 
 inline constexpr std::string_view enter = "\r";
 inline constexpr std::string_view backspace = "\x7f";  // the terminal's erase character
@@ -26,4 +26,4 @@ inline constexpr std::string_view left_ss3 = "\x1bOD";
 inline constexpr std::string_view home_vt220 = "\x1b[1~";
 inline constexpr std::string_view end_vt220 = "\x1b[4~";
 
-}  // namespace loncalc::e2e::key
+}  // namespace loncalc::test::key

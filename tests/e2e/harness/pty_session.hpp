@@ -8,7 +8,6 @@
 // captured output or the exit), with a deadline; nothing waits a fixed time
 // except the short gaps between keystrokes typed one at a time.
 #include <termios.h>
-#include <vterm.h>
 
 #include <chrono>
 #include <functional>
@@ -17,11 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/exit_status.hpp"
+#include "e2e/harness/exit_status.hpp"
+#include "terminal/emulator.hpp"
+#include "terminal/pc_colours.hpp"
+#include "terminal/pty.hpp"
 
-namespace loncalc::e2e {
-
-class ExecImage;
+namespace loncalc::test {
 
 using namespace std::chrono_literals;
 
@@ -37,25 +37,6 @@ struct PtyOptions {
   // Standard output to a pipe (captured) instead of the terminal. The
   // terminal stays the controlling terminal (/dev/tty).
   bool stdout_to_pipe = false;
-};
-
-// One cell as the emulator holds it. A colour is the terminal's palette
-// index, or kDefaultColour when the terminal's default colour was left in
-// place, or kOtherColour (a direct RGB colour).
-struct TerminalCell {
-  static constexpr int kDefaultColour = -1;
-  static constexpr int kOtherColour = -2;
-  char32_t glyph = 0;  // 0 for a cell never written (shown blank)
-  int foreground = kDefaultColour;
-  int background = kDefaultColour;
-  bool blink = false;
-};
-
-struct CursorState {
-  int row = 0;     // 1-based
-  int column = 0;  // 1-based
-  bool visible = true;
-  int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
 };
 
 class PtySession {
@@ -86,15 +67,16 @@ class PtySession {
   bool wait_until_stopped(std::chrono::milliseconds deadline = kContentDeadline);
 
   // --- what there is to see --------------------------------------------------
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
-  std::string row_text(int row) const;  // 1-based; every cell, blanks included, as UTF-8
-  bool screen_contains(std::string_view text) const;
-  TerminalCell cell(int row, int column) const;
-  CursorState cursor() const;
-  bool alternate_screen_used() const { return alternate_screen_used_; }
-  int bells() const { return bells_; }  // BEL characters the terminal has received
-  std::string screen_dump() const;      // rows and cursor, for failure messages
+  int rows() const { return terminal_.rows(); }
+  int columns() const { return terminal_.columns(); }
+  // 1-based; every cell, blanks included, as UTF-8
+  std::string row_text(int row) const { return terminal_.row_text(row); }
+  bool screen_contains(std::string_view text) const { return terminal_.screen_contains(text); }
+  TerminalCell cell(int row, int column) const { return terminal_.cell(row, column); }
+  CursorState cursor() const { return terminal_.cursor(); }
+  bool alternate_screen_used() const { return terminal_.alternate_screen_used(); }
+  int bells() const { return terminal_.bells(); }  // BEL characters the terminal has received
+  std::string screen_dump() const;                 // rows and cursor, for failure messages
 
   const termios& modes_before() const { return modes_before_; }
   termios modes_now() const;                                               // of the terminal, now
@@ -107,38 +89,21 @@ class PtySession {
 
  private:
   void start(const PtyOptions& options);
-  [[noreturn]] void run_job_leader(int stdin_fd, int stdout_fd, int sync_fds[2], int info_fd,
-                                   const ExecImage& image);
   void pump(std::chrono::milliseconds timeout);
   void pump_for(std::chrono::milliseconds duration);
   void read_master();
   void read_stdout_pipe();
-  void read_info_pipe();
-  void send_raw(std::string_view bytes);
+  void read_reports_pipe();
+  void answer(std::string_view bytes);
   bool stdout_open() const { return stdout_pipe_ >= 0; }
   void stop_program();
 
-  static int on_settermprop(VTermProp prop, VTermValue* value, void* user);
-  static int on_bell(void* user);
-  static void on_output(const char* bytes, std::size_t length, void* user);
-
-  int rows_;
-  int columns_;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursor_visible_ = true;
-  int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
-  bool alternate_screen_used_ = false;
-  int bells_ = 0;
-
-  int master_ = -1;
+  TerminalEmulator terminal_;
+  PseudoTerminal pty_;  // the slave is kept open here, for the terminal's modes
   bool master_readable_ = true;
-  int slave_ = -1;  // kept open here, for the terminal's modes
   int stdout_pipe_ = -1;
-  int info_pipe_ = -1;  // from the job leader: the program's pid, then its wait status
-  std::string info_bytes_;
-  pid_t leader_ = -1;
+  Job job_;
+  JobReports reports_;
   pid_t program_ = -1;
   termios modes_before_{};
   std::optional<ExitStatus> status_;
@@ -150,8 +115,9 @@ class PtySession {
 // the two are byte-identical.
 std::string modes_difference(const termios& before, const termios& after);
 
-// The PC colour of a terminal palette index (PC blue 1 is terminal 4, PC red
-// 4 is terminal 1, and so on; 8 to 15 the bright forms); -1 for no index.
-int pc_colour_of(int terminal_index);
+}  // namespace loncalc::test
 
+// The harness's earlier namespace, for tests written against it.
+namespace loncalc::e2e {
+using namespace loncalc::test;
 }  // namespace loncalc::e2e

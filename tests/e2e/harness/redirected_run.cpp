@@ -1,4 +1,4 @@
-#include "harness/redirected_run.hpp"
+#include "e2e/harness/redirected_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "harness/child.hpp"
+#include "e2e/harness/child.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -114,4 +114,4 @@ std::string printable(const std::string& bytes) {
   return text;
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/exit_status.hpp"
+#include "e2e/harness/exit_status.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 struct RedirectedOptions {
   std::string input;                       // what standard input holds
@@ -35,4 +35,4 @@ RedirectedResult run_redirected(const RedirectedOptions& options);
 // bytes escaped.
 std::string printable(const std::string& bytes);
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

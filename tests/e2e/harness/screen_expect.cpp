@@ -1,9 +1,9 @@
-#include "harness/screen_expect.hpp"
+#include "e2e/harness/screen_expect.hpp"
 
 #include <cstdio>
 #include <sstream>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 constexpr int kMaxReported = 12;
@@ -109,4 +109,4 @@ testing::AssertionResult cells_in_attribute(const PtySession& session, int row, 
                                      << mismatches.text.str();
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/pty_session.hpp"
+#include "e2e/harness/pty_session.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 // A run of cells: text (ASCII) in one PC text attribute (background × 16 +
 // foreground, blink in bit 7).
@@ -40,4 +40,4 @@ testing::AssertionResult cells_in_attribute(const PtySession& session, int row, 
 
 std::string padded(std::string text, int width);
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

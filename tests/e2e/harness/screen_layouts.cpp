@@ -1,10 +1,10 @@
-#include "harness/screen_layouts.hpp"
+#include "e2e/harness/screen_layouts.hpp"
 
 #include <algorithm>
 
-#include "harness/expected_output.hpp"
+#include "e2e/harness/expected_output.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 std::string joined(std::string_view a, std::string_view b) {
@@ -87,4 +87,4 @@ int DialogueLines::print_row(int height) const {
   return static_cast<int>(lines_.size()) + 1 - scrolled(height);
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

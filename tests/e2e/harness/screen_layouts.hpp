@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/screen_expect.hpp"
+#include "e2e/harness/screen_expect.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 inline constexpr int kYellow = 0x0E;     // colour 14 on black: title, entries, results
 inline constexpr int kLightGrey = 0x07;  // colour 7 on black: headings, the cleared screen
@@ -44,4 +44,4 @@ class DialogueLines {
   std::vector<std::string> lines_;
 };
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test
