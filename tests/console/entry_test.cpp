@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                           LineCase{"RadixPast32BitsThenIntegerSuffix", "&H100000000%",
                                    Outcome::redo, 0}),
         ::testing::ValuesIn(test::available_backends())),
-    [](const auto& info) {
-      std::string backend(test::backend_name(std::get<1>(info.param)));
+    [](const auto& instance) {
+      std::string backend(test::backend_name(std::get<1>(instance.param)));
       backend[0] = static_cast<char>(backend[0] - 'a' + 'A');  // NumberMachine, NumberSoftware
-      return std::string(std::get<0>(info.param).name) + backend;
+      return std::string(std::get<0>(instance.param).name) + backend;
     });
 
 struct ItemsCase {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemsCase{"EmptyItems", ",", true, {0, 0}},
                       ItemsCase{"TooFew", "1", false, {}}, ItemsCase{"TooMany", "1,2,3", false, {}},
                       ItemsCase{"NoComma", "1 2", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(EntryTest, OverflowInTheSecondItemDropsTheFirst) {
   platform.keyboard.type("5,1E39\r3,4\r");

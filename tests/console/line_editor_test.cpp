@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "12",
                  2},
         EditCase{"UnknownKeysAreDropped", {"1", {{0x4C, 0x00}}, {{0x01, 0x00}}, "2"}, "12", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Editor, KeysWithoutAnActionBeepAndChangeNothing) {
   const pc::Key beepers[] = {keys::alt_a,
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"KeyLine", keys::ctrl_t, false}, ModeCase{"Up", keys::up, false},
                       ModeCase{"FunctionKey", keys::f1, false},
                       ModeCase{"Typing", {0x00, 'x'}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- runs and the limit --------------------------------------------------------------
 
@@ -509,8 +509,9 @@ TEST_P(EditorEcho, ShowsTheLineAfterAnyScript) {
     const std::string laid_out = "P> " + line;
     const int scrolls = static_cast<int>(platform.screen().take_scrolls().size());
     for (int row = 1; row < height; ++row) {
-      const std::size_t start = static_cast<std::size_t>(row - 1 + scrolls) * width;
-      std::string expected = start < laid_out.size() ? laid_out.substr(start, width) : "";
+      const auto row_width = static_cast<std::size_t>(width);
+      const std::size_t start = static_cast<std::size_t>(row - 1 + scrolls) * row_width;
+      std::string expected = start < laid_out.size() ? laid_out.substr(start, row_width) : "";
       expected.resize(static_cast<std::size_t>(width), ' ');
       ASSERT_EQ(platform.row_text(row), expected) << "script " << script << ", row " << row;
     }
@@ -521,9 +522,9 @@ TEST_P(EditorEcho, ShowsTheLineAfterAnyScript) {
 INSTANTIATE_TEST_SUITE_P(Screens, EditorEcho,
                          ::testing::Values(EchoScreen{80, 25}, EchoScreen{40, 3},
                                            EchoScreen{40, 4}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                         [](const auto& instance) {
+                           return std::to_string(instance.param.width) + "x" +
+                                  std::to_string(instance.param.height);
                          });
 
 }  // namespace

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptyTextWithoutSeparatorChangesNothing", 81, "", Separator::none, {5, 1}, {5, 81}},
         FitCase{
             "AnyItemAtThePendingWrapGoesToTheNextRow", 81, "a", Separator::none, {6, 1}, {6, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ConsoleOutput, NumberItemCountsItsSignPositionAndTrailingBlank) {
   console.set_print_position(5, 76);
@@ -137,7 +137,7 @@ TEST_F(ConsoleOutput, FullRowThenLineEndAdvancesOneRow) {
 TEST_F(ConsoleOutput, GlyphsUseTheAttributeAndControlGlyphsAreCells) {
   console.set_colour(12);
   console.set_print_position(2, 1);
-  for (std::uint8_t code : {0, 1, 8, 14, 27, 127, 255}) console.write_char(code);
+  for (int code : {0, 1, 8, 14, 27, 127, 255}) console.write_char(static_cast<std::uint8_t>(code));
   const std::string expected = {'\0', '\x01', '\x08', '\x0e', '\x1b', '\x7f', '\xff'};
   EXPECT_EQ(cells(platform, 2, 1, 7), expected);
   for (int column = 1; column <= 7; ++column)
@@ -199,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"Down", 31, {5, 10}, {6, 10}},
                       ControlCase{"DownOnTheLastViewportRow", 31, {24, 10}, {24, 10}},
                       ControlCase{"DownOnTheBottomRow", 31, {25, 10}, {25, 10}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ConsoleOutput, ControlCodesWriteOnlyWhatTheyMust) {
   letter_rows();
   console.set_print_position(5, 5);
-  for (std::uint8_t code : {7, 11, 28, 29, 30, 31}) console.write_char(code);
+  for (int code : {7, 11, 28, 29, 30, 31}) console.write_char(static_cast<std::uint8_t>(code));
   console.set_print_position(6, 3);
   console.write_char(9);
   EXPECT_EQ(platform.beeps, 1);
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"HighestOfAll", {{31, 15, 15}}, 0xFF},
         ColourCase{"BorderOnlyKeepsTheColours", {{14, 2, {}}, {{}, {}, 5}}, 0x2E},
         ColourCase{"Zero", {{0, 0, 0}}, 0x00}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct BadColourCase {
   const char* name;
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, SetColourRefused,
                                            BadColourCase{"GoodForegroundBadBackground",
                                                          {4, 16, {}}},
                                            BadColourCase{"GoodColoursBadBorder", {4, 2, 300}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- the screen cursor ---------------------------------------------------------------
 

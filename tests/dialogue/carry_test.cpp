@@ -253,7 +253,7 @@ const Trajectory kTrajectories[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Starts, CarryTrajectory, ::testing::ValuesIn(kTrajectories),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------
 // Random pairs with a short literal loop and a larger value from every region.

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ShiftF1", "\x1b[1;2P", 1}, KeyCase{"F1", "\x1bOP", 0},
                     KeyCase{"F5", "\x1b[15~", 0}, KeyCase{"F11", "\x1b[23~", 0},
                     KeyCase{"F12", "\x1b[24~", 0}, KeyCase{"CtrlJ", "\n", 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& instance) { return instance.param.name; });
 
 struct GlyphCase {
   std::string name;
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, TypedCharacter,
                                          GlyphCase{"CtrlQ", "\x11", "\u25C4"},
                                          GlyphCase{"LetterWithAccent", "\u00e9", "\u00e9"},
                                          GlyphCase{"BoxDrawing", "\u2554", "\u2554"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 // A paste arrives with every key already waiting: the editor places runs of
 // 16, and the sixteenth run of 256 digits would pass 255 characters, so it is

@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, EdgeCaseTable,
                          testing::Combine(testing::ValuesIn(load_edge_cases()),
                                           testing::Values(kCoprocessor, kSoftwareSilent,
                                                           kSoftwareNamed)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         [](const auto& instance) {
+                           return std::get<0>(instance.param).name + "_" + std::get<1>(instance.param).name;
                          });
 
 // Redirected runs beyond the edge-case table, kept as data (cases/): rejected

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OverflowCase{"FromHours", "3E37", "0", "0", place::degrees_product},
                     OverflowCase{"FromMinutes", "0", "3E37", "0", place::arcminutes_product},
                     OverflowCase{"FromSeconds", "0", "0", "-3E37", place::arcseconds_product}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& instance) { return instance.param.name; });
 
 TEST(KeyWait, KeysTypedBeforeTheWaitAreDiscarded) {
   PtySession session;
@@ -182,7 +182,7 @@ std::vector<BreakCase> break_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, BreakReport, testing::ValuesIn(break_cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 struct TypedAheadBreak {
   std::string name;
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, BreakTypedAhead,
                                                          std::string(text::seconds_prompt)},
                                          TypedAheadBreak{"LastEntry", "1\r2\r3\r\x03", kFinishRow,
                                                          std::string(text::finish_prompt)}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 // Standard input from a file: the break byte breaks the entry, the report is
 // shown, and there is no key wait.
@@ -267,7 +267,7 @@ TEST_P(BreakWithOutputRedirected, EndsWithoutTheKeyWait) {
 INSTANTIATE_TEST_SUITE_P(Keys, BreakWithOutputRedirected,
                          testing::Values(RedirectedOutputBreak{"CtrlC", BreakBy::ctrl_c},
                                          RedirectedOutputBreak{"Sigint", BreakBy::sigint}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 // --- the end of a redirected input on the screen ------------------------------------
 

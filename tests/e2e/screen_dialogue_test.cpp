@@ -146,7 +146,7 @@ TEST_P(NarrowTerminal, FortyColumnScreenWrapsTheLongTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, NarrowTerminal, testing::Values(40, 41, 79),
-                         [](const auto& info) { return std::to_string(info.param) + "Columns"; });
+                         [](const auto& instance) { return std::to_string(instance.param) + "Columns"; });
 
 // --- one handle redirected ----------------------------------------------------------
 
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RejectedEntry,
                                          Rejection{"TrailingComma", "1,", ""},
                                          Rejection{"ConversionOverflow", "1E39", "Overflow"},
                                          Rejection{"TypeMismatch", "1.5%", "Type mismatch"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 TEST(RejectedEntry, RepeatedRejectionsScrollTheViewportAndLeaveTheBottomRowBlank) {
   PtySession session;
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "239",
                 "3585",
                 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& instance) { return instance.param.name; });
 
 TEST(EditingKeys, EscErasesTheWholeLine) {
   PtySession session;

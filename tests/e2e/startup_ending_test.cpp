@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
                          testing::Values(SmallTerminal{"ThirtyNineColumns", 25, 39},
                                          SmallTerminal{"TwentyColumns", 25, 20},
                                          SmallTerminal{"TwoRows", 2, 80}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 TEST(TooSmallTerminal, MessageOnTheNextRowOfTheTerminal) {
   PtySession session({.rows = 25, .columns = 39});
@@ -108,7 +108,7 @@ TEST_P(TerminatingSignal, AtAnEntryRestoresTheTerminalAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& instance) { return std::string(sigabbrev_np(instance.param)); });
 
 // --- job control ------------------------------------------------------------------
 
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndingWay,
                                          Ending{"BreakReport", Way::break_report},
                                          Ending{"OverflowReport", Way::overflow_report},
                                          Ending{"InputPastEnd", Way::input_past_end}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 TEST(Ending, RawForTheRunAndGivenBackAsFound) {
   PtySession session;

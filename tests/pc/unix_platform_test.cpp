@@ -194,7 +194,8 @@ TEST(UnixPlatformConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {
     UnixPlatform platform;
     platform.write_stdout("off\r\n");  // the NO87 text on a console
     platform.switch_break_checking_off();
-    for (char c : std::string("\r\nR6000\x01\a\r\n")) platform.direct_console_output(c);
+    for (char c : std::string("\r\nR6000\x01\a\r\n"))
+      platform.direct_console_output(static_cast<std::uint8_t>(c));
     platform.restore_break_checking();
     platform.exit(0);
   });
@@ -209,7 +210,8 @@ TEST(UnixPlatformConsole, ReportsAfterTheTakeoverGoOntoTheGridKeepingTheCellsCol
     UnixPlatform platform;
     take_terminal(platform);
     platform.screen().set_cursor(3, 1);
-    for (char c : std::string("abc\a")) platform.direct_console_output(c);
+    for (char c : std::string("abc\a"))
+      platform.direct_console_output(static_cast<std::uint8_t>(c));
     const Screen& screen = platform.screen();
     side.say(screen.cell(3, 3) == Cell{'c', 0x1E} && screen.cell(3, 1) == Cell{'a', 0x07}
                  ? "on the grid"

@@ -98,7 +98,8 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
 
 std::string printable(const std::string& bytes) {
   std::string text;
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\r') {
       text += "\\r";
     } else if (c == '\n') {
