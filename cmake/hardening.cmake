@@ -9,7 +9,9 @@
 option(LONCALC_HARDENING "Build with the hardening protections" ON)
 option(LONCALC_FORTIFY "Fortify C library calls (_FORTIFY_SOURCE)" ON)
 
-if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# They are protections of a native ELF program; a WebAssembly build has none
+# of them to take.
+if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
   include(CheckCXXCompilerFlag)
 
   add_compile_options(-fstack-protector-strong)
