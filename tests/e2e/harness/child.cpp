@@ -10,8 +10,11 @@
 
 namespace loncalc::test {
 
+// The program built with the tests, or the one that LONCALC_E2E_PROGRAM
+// names (scripts/test-package runs the suite against the installed program).
 const char* program_path() {
-  return LONCALC_PROGRAM;
+  const char* chosen = std::getenv("LONCALC_E2E_PROGRAM");
+  return chosen != nullptr && *chosen != '\0' ? chosen : LONCALC_PROGRAM;
 }
 
 std::vector<std::string> clean_environment(const std::vector<std::string>& extra) {

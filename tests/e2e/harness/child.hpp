@@ -11,7 +11,7 @@
 
 namespace loncalc::test {
 
-// The program's path, from the build.
+// The program's path: the build's, or the one LONCALC_E2E_PROGRAM names.
 const char* program_path();
 
 // A clean environment: only TERM=xterm-256color and the entries given

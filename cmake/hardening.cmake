@@ -1,0 +1,44 @@
+# The protections of a hardened Debian build, for every build of the project:
+# stack protector, stack clash protection, control-flow protection (CET) on
+# x86, fortified C library calls, a position-independent executable, and full
+# RELRO with immediate binding. A package build adds Debian's own flags from
+# dpkg-buildflags on top; these are the same protections, so nothing clashes.
+#
+# LONCALC_FORTIFY is off in the sanitizer builds: AddressSanitizer replaces
+# the C library calls that fortification would check.
+option(LONCALC_HARDENING "Build with the hardening protections" ON)
+option(LONCALC_FORTIFY "Fortify C library calls (_FORTIFY_SOURCE)" ON)
+
+# They are protections of a native ELF program; a WebAssembly build has none
+# of them to take.
+if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
+  include(CheckCXXCompilerFlag)
+
+  add_compile_options(-fstack-protector-strong)
+  foreach(flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "LONCALC_HAS${flag}" supported)
+    check_cxx_compiler_flag(${flag} ${supported})
+    if(${supported})
+      add_compile_options(${flag})
+    endif()
+  endforeach()
+
+  # Fortification needs an optimised build, and a package build may already
+  # define it with Debian's level.
+  if(LONCALC_FORTIFY AND NOT "${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
+    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  endif()
+
+  # A position-independent executable: Debian's compilers make one by
+  # default. Only a compiler that does not gets -fPIE and -pie, so that a link
+  # mode chosen elsewhere (-static-pie) is not overridden. Every object ends
+  # up in an executable, hence -fPIE and not the -fPIC of a library.
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("#ifndef __PIE__\n#error\n#endif\nint main() {}"
+                            LONCALC_PIE_BY_DEFAULT)
+  if(NOT LONCALC_PIE_BY_DEFAULT)
+    add_compile_options(-fPIE)
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
+  endif()
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# scripts/run in a copy of the tree: a compile error reaches the user's screen
+# and the run fails; once fixed, the build's progress goes to standard error
+# and standard output holds the program's output alone, byte for byte that of
+# the program under test; with nothing to rebuild, nothing but that output.
+#   run_shows_the_build.sh SOURCE_DIR PROGRAM
+set -euo pipefail
+source=$1 program=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=./out -cf - . |
+  tar -C "$work" -xf -
+keys=$'1\r2\r3\r\r'
+expected=$(printf '%s' "$keys" | "$program" | od -An -c)
+
+fail() {
+  echo "$1"
+  shift
+  for file in "$@"; do
+    echo "--- $file:"
+    cat "$work/$file"
+  done
+  exit 1
+}
+
+echo 'int broken_on_purpose = undeclared_name_on_purpose;' >>"$work/main.cpp"
+status=0
+"$work/scripts/run" </dev/null >"$work/broken.out" 2>&1 || status=$?
+((status != 0)) || fail "scripts/run succeeded with a compile error" broken.out
+grep -q "main.cpp:.*error:.*undeclared_name_on_purpose" "$work/broken.out" ||
+  fail "the compiler's message is not on the screen" broken.out
+
+cp "$source/main.cpp" "$work/main.cpp"
+printf '%s' "$keys" | "$work/scripts/run" >"$work/fixed.out" 2>"$work/fixed.err" ||
+  fail "scripts/run failed after the fix" fixed.err
+grep -q 'Linking CXX executable loncalc' "$work/fixed.err" ||
+  fail "the build's progress is not on standard error" fixed.err
+[[ $(od -An -c <"$work/fixed.out") == "$expected" ]] ||
+  fail "standard output is not the program's output alone" fixed.out fixed.err
+
+printf '%s' "$keys" | "$work/scripts/run" >"$work/again.out" 2>"$work/again.err"
+[[ ! -s $work/again.err ]] || fail "an up-to-date build is not quiet" again.err
+[[ $(od -An -c <"$work/again.out") == "$expected" ]] ||
+  fail "standard output is not the program's output alone" again.out
+echo "compile error shown, progress on standard error, up-to-date build quiet"
