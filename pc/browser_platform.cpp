@@ -2,12 +2,12 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
-
 #include "pc/cp437.hpp"
 #include "pc/teletype.hpp"
 
-// The page's side (web/loncalc-page.js provides Module.page).
+// The page's side (web/loncalc-page.js provides Module.page). JavaScript, not
+// C++: kept out of the formatter's hands.
+// clang-format off
 EM_JS(int, page_columns, (), { return Module.page.columns(); });
 EM_JS(void, page_draw,
       (const std::uint32_t* cells, int width, int height, int row, int column, int shape), {
@@ -19,6 +19,10 @@ EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(int, page_no87_length, (), { return Module.page.no87Length(); });
 EM_JS(int, page_no87_code_point, (int i), { return Module.page.no87CodePoint(i); });
 EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.keyArrived(); });
+// A wait that never ends: the program's end, after which the page keeps the
+// screen and nothing of the program runs again.
+EM_ASYNC_JS(void, page_stop, (), { await Module.page.stopped(); });
+// clang-format on
 
 namespace loncalc::pc {
 namespace {
@@ -126,8 +130,9 @@ void BrowserPlatform::restore_display(int print_row, int print_column) {
 void BrowserPlatform::exit(int code) {
   present();
   page_ended(code);
-  emscripten_force_exit(code);
-  std::abort();  // not reached: the forced exit ends the run
+  // A page has no process to end: the program stays suspended for good (an
+  // exit would unwind through the page's scripts as an error).
+  for (;;) page_stop();
 }
 
 }  // namespace loncalc::pc

@@ -105,6 +105,8 @@
     cursor.style.animation = 'none';
     void cursor.offsetWidth;
     cursor.style.animation = '';
+    // Each frame is announced, so that a reader of the page can follow it.
+    screen.dispatchEvent(new CustomEvent('draw'));
   }
 
   function bell() {
@@ -124,7 +126,9 @@
     }
   }
 
+  // The program waits for a key; the document shows it while it does.
   function keyArrived() {
+    screen.dataset.waitingForKey = 'yes';
     return new Promise((resolve) => { keyWaiter = resolve; });
   }
 
@@ -140,6 +144,7 @@
   const page = {
     columns: () => columns,
     draw, bell, keyArrived, ended,
+    stopped: () => new Promise(() => {}),  // the program's end: it never resumes
     no87Length: () => (no87CodePoints === null ? -1 : no87CodePoints.length),
     no87CodePoint: (i) => no87CodePoints[i],
   };
@@ -162,12 +167,14 @@
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
+      delete screen.dataset.waitingForKey;
       wake();
     }
   }
 
   function run() {
     keyWaiter = null;
+    delete screen.dataset.waitingForKey;
     document.getElementById('again').hidden = true;
     document.getElementById('status').textContent = '';
     screen.dataset.state = 'running';
