@@ -39,11 +39,18 @@ function nativeRun(entries, environment = {}) {
 }
 
 let chromium, site;
+const firstPrompts = [];  // ms from each page's start to its first prompt
 before(async () => {
   site = await serve(WEB_DIR);
   chromium = await launch();
 });
 after(async () => {
+  if (firstPrompts.length) {
+    const sorted = [...firstPrompts].sort((a, b) => a - b);
+    const median = sorted[Math.floor(sorted.length / 2)];
+    console.log(`first prompt after the page's start: median ${median.toFixed(0)} ms, ` +
+      `${sorted[0].toFixed(0)} to ${sorted[sorted.length - 1].toFixed(0)} ms over ${sorted.length} loads`);
+  }
   await chromium?.close();
   site?.server.close();
 });
@@ -68,6 +75,7 @@ async function openPage(query = '') {
     { timeout: 0 }).then(() => { throw new Error('the program failed on the page'); });
   const firstPrompt = await Promise.race([waitForEntry(page, 9, HOURS, HOURS.length + 1), failed,
     new Promise((_, reject) => page.once('pageerror', reject))]);
+  firstPrompts.push(firstPrompt);
   return { page, problems, firstPrompt };
 }
 
@@ -92,8 +100,7 @@ function assertScreen(screen, expected, what) {
 
 describe('the normal dialogue', () => {
   test('its whole page is the shared finished layout, then the page offers another run', async () => {
-    const { page, problems, firstPrompt } = await openPage();
-    console.log(`# first prompt ${firstPrompt.toFixed(0)} ms after the page's start`);
+    const { page, problems } = await openPage();
     await runDialogue(page, '23', '59', '59.99');
     await answer(page, 21, FINISH, '');
     await waitForEnd(page);
@@ -106,7 +113,13 @@ describe('the normal dialogue', () => {
     assert.equal(screen.cursor.shape, 'hidden');
     assert.equal(await page.$eval('#again', (b) => b.hidden), false);
     if (process.env.LONCALC_SCREENSHOT) {
-      await page.setViewport({ width: 860, height: 620 });
+      // The screen and the offer below it, nothing more.
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('controls').getBoundingClientRect();
+        const s = document.getElementById('screen').getBoundingClientRect();
+        return { width: Math.ceil(s.right + s.left), height: Math.ceil(r.bottom + s.top) };
+      });
+      await page.setViewport(box);
       await page.screenshot({ path: process.env.LONCALC_SCREENSHOT });
     }
 
