@@ -194,10 +194,32 @@
     createLoncalc(module);
   }
 
+  // Some keys (Ctrl+T, Ctrl+W, Ctrl+N) belong to the browser and never reach
+  // a page; in full screen, where the browser lets it, the page asks for the
+  // whole keyboard (Keyboard Lock) so that they reach the program too.
+  async function wholeKeyboard() {
+    try {
+      await document.documentElement.requestFullscreen();
+      if (navigator.keyboard && navigator.keyboard.lock) {
+        await navigator.keyboard.lock();
+        screen.dataset.wholeKeyboard = 'yes';
+      }
+    } catch (e) {
+      document.getElementById('status').textContent = `No full screen here: ${e.message}`;
+    }
+  }
+
   window.addEventListener('DOMContentLoaded', () => {
     addStyle();
     buildScreen(columns, 25);
     document.addEventListener('keydown', onKey);
+    document.addEventListener('fullscreenchange', () => {
+      if (!document.fullscreenElement) delete screen.dataset.wholeKeyboard;
+    });
+    document.getElementById('whole-keyboard').addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      wholeKeyboard();
+    });
     document.getElementById('again').addEventListener('click', (event) => {
       event.currentTarget.blur();
       run();

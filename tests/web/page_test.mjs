@@ -312,6 +312,21 @@ describe('the line editor', () => {
 });
 
 describe('the page\'s settings', () => {
+  test('full screen with the whole keyboard: the keys still reach the program', async () => {
+    const { page } = await openPage();
+    await page.click('#whole-keyboard');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.wholeKeyboard === 'yes' ||
+      document.getElementById('status').textContent !== '', { polling: 'mutation', timeout: 20000 });
+    assert.equal(await page.$eval('#status', (s) => s.textContent), '');
+    assert.equal(await page.evaluate(() => document.fullscreenElement === document.documentElement), true);
+    await page.keyboard.type('7');
+    await press(page, 'Control+KeyT');
+    await page.waitForFunction(() => document.querySelector('#screen .row[data-row="25"]').textContent.startsWith('1       2'),
+      { polling: 'mutation', timeout: 20000 });
+    await waitForEntry(page, 9, HOURS + '7', HOURS.length + 2);
+    await page.close();
+  });
+
   test('NO87 from the address: its text first, the same results', async () => {
     const environment = { NO87: 'coprocessor off' };
     const native = nativeRun(['1.5', '0', '0', ''], environment);
