@@ -28,7 +28,7 @@
   function addStyle() {
     const css = [];
     PALETTE.forEach((colour, i) => {
-      css.push(`.f${i}{color:${colour}}`);
+      css.push(`.f${i}{--fg:${colour};color:var(--fg)}`);
       css.push(`.b${i}{background-color:${colour}}`);
       css.push(`.c${i}{background-color:${colour}}`);
     });

@@ -64,6 +64,9 @@ async function openPage(query = '') {
   await page.evaluateOnNewDocument(() => {
     window.frames_ = [];
     document.addEventListener('DOMContentLoaded', () => {
+      // The module of the run, to reach the page's drawing interface.
+      const create = window.createLoncalc;
+      window.createLoncalc = (module) => { window.module_ = module; return create(module); };
       document.getElementById('screen').addEventListener('draw', () => {
         window.frames_.push([...document.querySelectorAll('#screen .row')].map((r) => r.textContent));
       });
@@ -137,6 +140,45 @@ describe('the normal dialogue', () => {
     await page.close();
   });
 
+  test('the page draws each attribute: 16 foregrounds, 8 backgrounds and blink', async () => {
+    const { page } = await openPage();
+    await runDialogue(page, '0', '0', '0');
+    await answer(page, 21, FINISH, '');
+    await waitForEnd(page);
+    // The program has ended; a frame of the page's own drawing interface
+    // (what the program hands it: code point << 8 | attribute) is drawn.
+    const cells = await page.evaluate(() => {
+      const frame = new Uint32Array(80 * 25).fill((0x20 << 8) | 0x07);
+      const put = (i, codePoint, attribute) => { frame[i] = (codePoint << 8) | attribute; };
+      put(0, 0x41, 0x1E);    // yellow on blue
+      put(1, 0x2554, 0x8E);  // blinking yellow on black, a box-drawing glyph
+      put(2, 0x42, 0xF1);    // blinking blue on light grey (the background has 3 bits)
+      window.module_.page.draw(frame, 80, 25, 1, 4, 2);
+      const row = document.querySelector('#screen .row[data-row="1"]');
+      // Each blink held at a moment of its shown and of its hidden half.
+      const at = (ms) => {
+        for (const a of document.getAnimations()) { a.pause(); a.currentTime = ms; }
+        return [...row.children].slice(0, 3).map((span) => {
+          const style = getComputedStyle(span);
+          return [span.textContent, style.color, style.backgroundColor];
+        });
+      };
+      return { shown: at(100), hidden: at(600), attributes: row.dataset.attributes.slice(0, 8) };
+    });
+    assert.equal(cells.attributes, '1E8EF107');
+    assert.deepEqual(cells.shown, [
+      ['A', 'rgb(255, 255, 85)', 'rgb(0, 0, 170)'],
+      ['\u2554', 'rgb(255, 255, 85)', 'rgb(0, 0, 0)'],
+      ['B', 'rgb(0, 0, 170)', 'rgb(170, 170, 170)'],
+    ]);
+    assert.deepEqual(cells.hidden, [
+      ['A', 'rgb(255, 255, 85)', 'rgb(0, 0, 170)'],
+      ['\u2554', 'rgba(0, 0, 0, 0)', 'rgb(0, 0, 0)'],
+      ['B', 'rgba(0, 0, 0, 0)', 'rgb(170, 170, 170)'],
+    ]);
+    await page.close();
+  });
+
   test('the PC palette and cursor shapes are drawn', async () => {
     const { page } = await openPage();
     // The title in colour 14 (yellow) on black, the heading in 7 (light grey).
@@ -152,6 +194,17 @@ describe('the normal dialogue', () => {
     await page.waitForFunction(() => document.getElementById('screen').dataset.cursorShape === 'block',
       { polling: 'mutation', timeout: 20000 });
     assert.equal(await cursorHeight(), cellHeight, 'a block in insert mode');
+    // It blinks (held at a moment of each half), in the foreground colour of
+    // its cell: light grey, the cell after the prompt is still the cleared 07.
+    const blink = await page.evaluate(() => {
+      const cursor = document.getElementById('cursor');
+      const at = (ms) => {
+        for (const a of cursor.getAnimations()) { a.pause(); a.currentTime = ms; }
+        return getComputedStyle(cursor).opacity;
+      };
+      return [at(100), at(300), getComputedStyle(cursor).backgroundColor];
+    });
+    assert.deepEqual(blink, ['1', '0', 'rgb(170, 170, 170)']);
     await page.close();
   });
 });
