@@ -1,6 +1,9 @@
 #include "e2e/harness/screen_layouts.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
 
 #include "e2e/harness/expected_output.hpp"
 
@@ -11,26 +14,54 @@ std::string joined(std::string_view a, std::string_view b) {
   return std::string(a) + std::string(b);
 }
 
+struct LayoutRow {
+  int row;
+  int attribute;
+  std::string text;  // with the placeholders of the values
+};
+
+// data/finished_screen.tsv, read once.
+const std::vector<LayoutRow>& finished_screen_rows() {
+  static const std::vector<LayoutRow> rows = [] {
+    std::ifstream file(std::string(LONCALC_E2E_DATA) + "/finished_screen.tsv");
+    if (!file) throw std::runtime_error("cannot read finished_screen.tsv");
+    std::vector<LayoutRow> read;
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.empty() || line.starts_with('#')) continue;
+      const auto first = line.find('\t');
+      const auto second = line.find('\t', first + 1);
+      if (second == std::string::npos) throw std::runtime_error("bad row: " + line);
+      read.push_back({std::stoi(line.substr(0, first)),
+                      std::stoi(line.substr(first + 1, second - first - 1), nullptr, 16),
+                      line.substr(second + 1)});
+    }
+    return read;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 ExpectedScreen finished_layout(std::string_view hours, std::string_view minutes,
                                std::string_view seconds, std::string_view degrees,
                                std::string_view arcminutes, std::string_view arcseconds,
                                int height) {
+  const std::vector<std::pair<std::string_view, std::string>> values = {
+      {"{hours}", std::string(hours)},           {"{minutes}", std::string(minutes)},
+      {"{seconds}", std::string(seconds)},       {"{degrees}", number_item(degrees)},
+      {"{arcminutes}", number_item(arcminutes)}, {"{arcseconds}", number_item(arcseconds)},
+  };
   ExpectedScreen screen;
   screen.height = height;
-  screen.rows[4] = {{std::string(text::title), kYellow}};
-  screen.rows[7] = {{std::string(text::head_in), kLightGrey}};
-  screen.rows[9] = {{joined(text::hours_prompt, hours), kYellow}};
-  screen.rows[10] = {{joined(text::minutes_prompt, minutes), kYellow}};
-  screen.rows[11] = {{joined(text::seconds_prompt, seconds), kYellow}};
-  screen.rows[14] = {{std::string(text::head_out), kLightGrey}};
-  // Each number item: sign position, digits, one trailing blank, all in the
-  // colour of the label before it.
-  screen.rows[16] = {{joined(text::degrees_label, number_item(degrees)), kYellow}};
-  screen.rows[17] = {{joined(text::arcminutes_label, number_item(arcminutes)), kYellow}};
-  screen.rows[18] = {{joined(text::arcseconds_label, number_item(arcseconds)), kYellow}};
-  screen.rows[21] = {{std::string(text::finish_prompt), kLightRed}};
+  for (const LayoutRow& row : finished_screen_rows()) {
+    std::string text = row.text;
+    for (const auto& [name, value] : values) {
+      if (const auto at = text.find(name); at != std::string::npos)
+        text.replace(at, name.size(), value);
+    }
+    screen.rows[row.row] = {{text, row.attribute}};
+  }
   return screen;
 }
 

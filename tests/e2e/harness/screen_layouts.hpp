@@ -13,8 +13,8 @@ inline constexpr int kLightGrey = 0x07;  // colour 7 on black: headings, the cle
 inline constexpr int kLightRed = 0x0C;   // colour 12 on black: the last entry
 
 // The screen at the end of a run on 80 × `height` whose entries were all
-// accepted at once, the last with ENTER alone: the first clear left every cell
-// blank in 0x07; each statement writes only its own cells.
+// accepted at once, the last with ENTER alone (data/finished_screen.tsv,
+// shared with the page's browser test).
 ExpectedScreen finished_layout(std::string_view hours, std::string_view minutes,
                                std::string_view seconds, std::string_view degrees,
                                std::string_view arcminutes, std::string_view arcseconds,

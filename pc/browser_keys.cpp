@@ -1,0 +1,136 @@
+#include "pc/browser_keys.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "pc/cp437.hpp"
+#include "pc/key_forms.hpp"
+#include "pc/scan_codes.hpp"
+
+namespace loncalc::pc {
+namespace {
+
+std::uint8_t modifiers_of(const BrowserKeyEvent& e) {
+  return static_cast<std::uint8_t>((e.shift ? kShift : 0) | (e.ctrl ? kCtrl : 0) |
+                                   (e.alt ? kAlt : 0));
+}
+
+struct NamedCode {
+  std::string_view code;
+  Named key;
+};
+// clang-format off
+constexpr std::array<NamedCode, 22> kNamedCodes = {{
+    {"ArrowUp", Named::up}, {"ArrowDown", Named::down}, {"ArrowRight", Named::right},
+    {"ArrowLeft", Named::left}, {"Home", Named::home}, {"End", Named::end},
+    {"Insert", Named::insert}, {"Delete", Named::del}, {"PageUp", Named::page_up},
+    {"PageDown", Named::page_down},
+    {"F1", Named::f1}, {"F2", Named::f2}, {"F3", Named::f3}, {"F4", Named::f4},
+    {"F5", Named::f5}, {"F6", Named::f6}, {"F7", Named::f7}, {"F8", Named::f8},
+    {"F9", Named::f9}, {"F10", Named::f10}, {"F11", Named::f11}, {"F12", Named::f12},
+}};
+// clang-format on
+
+std::optional<Key> named_key(const BrowserKeyEvent& e) {
+  for (const NamedCode& n : kNamedCodes) {
+    if (n.code == e.code) return pc_key(n.key, modifiers_of(e));
+  }
+  return std::nullopt;
+}
+
+// Enter, Backspace, Tab and Esc, whose Ctrl and Alt forms the PC keeps on
+// their own keys.
+std::optional<Key> editing_key(const BrowserKeyEvent& e) {
+  struct Forms {
+    std::uint8_t scan, plain, ctrl;
+  };
+  std::optional<Forms> f;
+  if (e.code == "Enter") f = Forms{scan::enter, 0x0D, 0x0A};
+  if (e.code == "Backspace") f = Forms{scan::backspace, 0x08, 0x7F};
+  if (e.code == "Escape") f = Forms{scan::esc, 0x1B, 0x1B};
+  if (e.code == "Tab") {
+    if (e.shift || e.ctrl || e.alt) return pc_key(Named::back_tab, modifiers_of(e));
+    return Key{scan::tab, 0x09};
+  }
+  if (!f) return std::nullopt;
+  if (e.alt) return Key{f->scan, 0x00};
+  return Key{f->scan, e.ctrl ? f->ctrl : f->plain};
+}
+
+// The numeric keypad: with NumLock on its keys type their characters, with
+// it off the digit keys are the cursor keys of the keypad (character 00h).
+std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
+  constexpr std::string_view prefix = "Numpad";
+  if (!e.code.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = e.code.substr(prefix.size());
+  const auto typed = static_cast<std::uint8_t>(e.character < 0x80 ? e.character : 0);
+  if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') {
+    const std::uint8_t scan_code = keypad_digit_scan(rest[0] - '0');
+    if (typed >= '0' && typed <= '9') return Key{scan_code, typed};
+    if (rest[0] == '5') return std::nullopt;  // keypad 5 without NumLock types nothing
+    return Key{scan_code, 0x00};
+  }
+  if (rest == "Decimal") return Key{scan::del, typed == '.' ? typed : std::uint8_t{0x00}};
+  if (rest == "Enter") return Key{scan::keypad_extended, 0x0D};
+  if (rest == "Divide") return Key{scan::keypad_extended, '/'};
+  if (rest == "Multiply") return Key{scan::keypad_star, '*'};
+  if (rest == "Subtract") return Key{scan::keypad_minus, '-'};
+  if (rest == "Add") return Key{scan::keypad_plus, '+'};
+  return std::nullopt;
+}
+
+// The control character that Ctrl with a typing key gives, if any.
+std::optional<std::uint8_t> control_character(char32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 1);
+  switch (c) {
+    case '2':
+    case '@':
+      return 0x00;
+    case '[':
+      return 0x1B;
+    case '\\':
+      return 0x1C;
+    case ']':
+      return 0x1D;
+    case '6':
+    case '^':
+      return 0x1E;
+    case '-':
+    case '_':
+      return 0x1F;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A key that types a character: the character in code page 437, on the
+// US-layout key that types it, as the terminal's keyboard delivers it too.
+std::optional<Key> typing_key(const BrowserKeyEvent& e) {
+  if (e.character < 0x20 || e.character == 0x7F) return std::nullopt;
+  if (e.ctrl && !e.alt) {
+    const auto control = control_character(e.character);
+    if (!control) return std::nullopt;
+    return control_key(*control);
+  }
+  const auto code = unicode_to_cp437(e.character);
+  if (!code) return std::nullopt;
+  const Key key{*code < 0x80 ? printable_scan(*code) : std::uint8_t{0x00}, *code};
+  if (e.alt) return alt_form(key);
+  return key;
+}
+
+}  // namespace
+
+std::optional<Key> pc_key_of_event(const BrowserKeyEvent& event) {
+  if (event.code == "Pause" || event.code == "Cancel") {
+    if (event.ctrl) return ctrl_break_key;
+    return std::nullopt;
+  }
+  if (auto k = named_key(event)) return k;
+  if (auto k = editing_key(event)) return k;
+  if (auto k = keypad_key(event)) return k;
+  return typing_key(event);
+}
+
+}  // namespace loncalc::pc

@@ -1,0 +1,160 @@
+#include "pc/browser_platform.hpp"
+
+#include <emscripten.h>
+
+#include "pc/cp437.hpp"
+#include "pc/teletype.hpp"
+
+// The page's side (web/loncalc-page.js provides Module.page). JavaScript, not
+// C++: kept out of the formatter's hands.
+// clang-format off
+EM_JS(int, page_columns, (), { return Module.page.columns(); });
+EM_JS(void, page_draw,
+      (const std::uint32_t* cells, int width, int height, int row, int column, int shape), {
+        Module.page.draw(HEAPU32.subarray(cells >> 2, (cells >> 2) + width * height), width, height,
+                         row, column, shape);
+      });
+EM_JS(void, page_bell, (), { Module.page.bell(); });
+EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
+EM_JS(int, page_no87_length, (), { return Module.page.no87Length(); });
+EM_JS(int, page_no87_code_point, (int i), { return Module.page.no87CodePoint(i); });
+EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.keyArrived(); });
+// A wait that never ends: the program's end, after which the page keeps the
+// screen and nothing of the program runs again.
+EM_ASYNC_JS(void, page_stop, (), { await Module.page.stopped(); });
+// clang-format on
+
+namespace loncalc::pc {
+namespace {
+
+DisplayState page_display() {
+  DisplayState display;
+  display.width = page_columns() == 40 ? 40 : 80;
+  display.height = 25;
+  return display;
+}
+
+// Cursor shapes as the page knows them.
+int shape_number(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::underline:
+      return 1;
+    case CursorShape::block:
+      return 2;
+    default:
+      return 0;  // hidden; after the end there is no cursor of the page's own
+  }
+}
+
+}  // namespace
+
+BrowserPlatform* BrowserPlatform::current_ = nullptr;
+
+BrowserPlatform::BrowserPlatform()
+    : display_(page_display()), screen_(display_.width, display_.height) {
+  current_ = this;
+}
+
+BrowserPlatform::~BrowserPlatform() {
+  current_ = nullptr;
+}
+
+bool BrowserPlatform::key_event(const BrowserKeyEvent& event) {
+  const auto key = pc_key_of_event(event);
+  if (!key) return false;
+  queue_.push_back(*key);
+  return true;
+}
+
+void BrowserPlatform::present() {
+  static_cast<void>(screen_.take_scrolls());  // the page redraws the cells themselves
+  const int w = screen_.width();
+  const int h = screen_.height();
+  frame_.resize(static_cast<std::size_t>(w * h));
+  std::size_t i = 0;
+  for (int row = 1; row <= h; ++row) {
+    for (int column = 1; column <= w; ++column) {
+      const Cell& c = screen_.cell(row, column);
+      frame_[i++] = static_cast<std::uint32_t>(cp437_to_unicode(c.code)) << 8 | c.attribute;
+    }
+  }
+  page_draw(frame_.data(), w, h, screen_.cursor_row(), screen_.cursor_column(),
+            shape_number(screen_.cursor_shape()));
+}
+
+Key BrowserPlatform::read_key() {
+  present();
+  while (queue_.empty()) page_wait_for_key();
+  const Key key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+void BrowserPlatform::pause() {
+  present();
+  emscripten_sleep(50);
+}
+
+std::vector<std::string> BrowserPlatform::environment() {
+  const int length = page_no87_length();
+  if (length < 0) return {};
+  std::string entry = "NO87=";
+  for (int i = 0; i < length; ++i) {
+    const auto code = unicode_to_cp437(static_cast<char32_t>(page_no87_code_point(i)));
+    entry += static_cast<char>(code.value_or('?'));
+  }
+  return {entry};
+}
+
+bool BrowserPlatform::write_stdout(std::string_view bytes) {
+  for (char c : bytes) direct_console_output(static_cast<std::uint8_t>(c));
+  return true;
+}
+
+void BrowserPlatform::direct_console_output(std::uint8_t c) {
+  if (c == 7) {
+    present();
+    page_bell();
+    return;
+  }
+  teletype(screen_, c);
+  if (c == '\r' || c == '\n') present();
+}
+
+void BrowserPlatform::restore_display(int print_row, int print_column) {
+  screen_.set_cursor(print_row, print_column);
+  screen_.set_cursor_shape(CursorShape::hidden);
+  present();
+}
+
+void BrowserPlatform::exit(int code) {
+  present();
+  page_ended(code);
+  // A page has no process to end: the program stays suspended for good (an
+  // exit would unwind through the page's scripts as an error).
+  for (;;) page_stop();
+}
+
+}  // namespace loncalc::pc
+
+// The page hands each key event here: the event's code (KeyboardEvent.code,
+// written into the buffer first, as UTF-8 with its terminating 0) and its
+// character and modifiers. True when it was a PC key (the page then keeps the
+// browser from acting on it). Plain exported functions, callable while the
+// program waits for a key.
+namespace {
+char key_code_buffer[32];
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* loncalc_key_code_buffer() {
+  return key_code_buffer;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int loncalc_key_event(int character, int shift, int ctrl, int alt) {
+  auto* platform = loncalc::pc::BrowserPlatform::current();
+  if (platform == nullptr) return 0;
+  key_code_buffer[sizeof key_code_buffer - 1] = 0;
+  const loncalc::pc::BrowserKeyEvent event{key_code_buffer, static_cast<char32_t>(character),
+                                           shift != 0, ctrl != 0, alt != 0};
+  return platform->key_event(event) ? 1 : 0;
+}

@@ -1,0 +1,135 @@
+// What the browser test needs around the page: a static server for the
+// three published files, headless Chromium, and the page's screen read back
+// from its document (each row's text and each cell's attribute, the cursor).
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Serves the files of `dir` on 127.0.0.1, on a port the system picks.
+export async function serve(dir) {
+  const server = createServer(async (request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+    try {
+      const body = await readFile(join(dir, name.replace(/\.\.+/g, '')));
+      response.writeHead(200, { 'Content-Type': TYPES[extname(name)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Debian's Chromium, headless, with a profile of its own.
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'loncalc-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-quic', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true, args, defaultViewport: { width: 900, height: 700 },
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The page's screen: rows of text, each cell's attribute, the cursor.
+export function readScreen(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const rows = [...screen.querySelectorAll('.row')].map((row) => ({
+      text: row.textContent,
+      attributes: (row.dataset.attributes.match(/../g) || []).map((h) => parseInt(h, 16)),
+    }));
+    return {
+      width: Number(screen.dataset.width), height: Number(screen.dataset.height),
+      rows, state: screen.dataset.state, exitCode: screen.dataset.exitCode,
+      bells: Number(screen.dataset.bells || 0),
+      cursor: { row: Number(screen.dataset.cursorRow), column: Number(screen.dataset.cursorColumn),
+        shape: screen.dataset.cursorShape },
+    };
+  });
+}
+
+// Waits (on the page's own changes, never a fixed time) until the row
+// starts with `text` and the cursor waits at `column` of it; returns the
+// page's clock at that moment.
+export function waitForEntry(page, row, text, column) {
+  return page.waitForFunction((r, t, c) => {
+    const screen = document.getElementById('screen');
+    const element = screen.querySelector(`.row[data-row="${r}"]`);
+    const ok = element && element.textContent.startsWith(t) &&
+      screen.dataset.cursorRow === String(r) && screen.dataset.cursorColumn === String(c) &&
+      screen.dataset.cursorShape !== 'hidden';
+    return ok ? performance.now() : false;
+  }, { polling: 'mutation', timeout: 20000 }, row, text, column).then((h) => h.jsonValue());
+}
+
+export function waitForText(page, text) {
+  return page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t),
+    { polling: 'mutation', timeout: 20000 }, text);
+}
+
+// The program waits for a key (after the report's key prompt, say); a key
+// typed before that would be thrown away by its keyboard flush.
+export function waitForKeyWait(page) {
+  return page.waitForFunction(() => document.getElementById('screen').dataset.waitingForKey === 'yes',
+    { polling: 'mutation', timeout: 20000 });
+}
+
+export function waitForEnd(page) {
+  return page.waitForFunction(() => document.getElementById('screen').dataset.state === 'ended',
+    { polling: 'mutation', timeout: 20000 });
+}
+
+// A key with modifiers held: "Control+ArrowLeft".
+export async function press(page, chord) {
+  const parts = chord.split('+');
+  const key = parts.pop();
+  for (const m of parts) await page.keyboard.down(m);
+  await page.keyboard.press(key);
+  for (const m of parts.reverse()) await page.keyboard.up(m);
+}
+
+// --- expected screens, from the shared data of the terminal's tests ---------
+
+export function numberItem(number) {
+  return (number.startsWith('-') ? '' : ' ') + number + ' ';
+}
+
+function tsvRows(file) {
+  return readFileSync(file, 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).map((line) => line.split('\t'));
+}
+
+// The finished screen of data/finished_screen.tsv: 25 rows of `width` cells.
+export function finishedLayout(dataDir, values, width = 80, height = 25) {
+  const rows = Array.from({ length: height }, () => ({ text: ' '.repeat(width), attributes: new Array(width).fill(0x07) }));
+  for (const [row, attribute, template] of tsvRows(join(dataDir, 'finished_screen.tsv'))) {
+    let text = template;
+    for (const [name, value] of Object.entries(values)) text = text.replace(`{${name}}`, value);
+    const r = rows[Number(row) - 1];
+    r.text = text.padEnd(width, ' ');
+    r.attributes = [...new Array(text.length).fill(parseInt(attribute, 16)), ...new Array(width - text.length).fill(0x07)];
+  }
+  return rows;
+}
+
+// The dialogue's edge cases of data/edge_cases.tsv.
+export function edgeCases(dataDir) {
+  return tsvRows(join(dataDir, 'edge_cases.tsv')).map(([name, hours, minutes, seconds, degrees, arcminutes, arcseconds]) =>
+    ({ name, hours, minutes, seconds, degrees, arcminutes, arcseconds }));
+}
