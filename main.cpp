@@ -5,6 +5,6 @@
 #include "runtime/program.hpp"
 
 int main() {
-  loncalc::pc::UnixPlatform platform;
+  loncalc::pc::UnixPlatform platform(loncalc::dialogue::longest_entry_cells());
   loncalc::runtime::run_program(platform, loncalc::dialogue::run);
 }

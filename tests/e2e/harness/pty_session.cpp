@@ -97,7 +97,7 @@ void PtySession::start(const PtyOptions& options) {
   set_nonblocking(master_);
   if (tcgetattr(slave_, &modes_before_) != 0) throw std::runtime_error("tcgetattr failed");
 
-  ExecImage image(clean_environment(options.environment));
+  ExecImage image(clean_environment(options.environment), options.wrapper);
   int stdin_fd = options.stdin_bytes ? file_holding(*options.stdin_bytes) : -1;
   int out[2] = {-1, -1};
   if (options.stdout_to_pipe) make_pipe(out);
@@ -105,12 +105,13 @@ void PtySession::start(const PtyOptions& options) {
   make_pipe(sync_fds);
   make_pipe(info);
 
+  const ChildHandles handles{options.closed_handles, options.ignored_signals};
   leader_ = fork();
   if (leader_ < 0) throw std::runtime_error("fork failed");
   if (leader_ == 0) {
     if (out[0] >= 0) close(out[0]);
     close(info[0]);
-    run_job_leader(stdin_fd, out[1], sync_fds, info[1], image);
+    run_job_leader(stdin_fd, out[1], sync_fds, info[1], image, handles);
   }
   close(sync_fds[0]);
   close(sync_fds[1]);
@@ -133,7 +134,7 @@ void PtySession::start(const PtyOptions& options) {
 // program alone in an orphaned process group could not be stopped by
 // SIGTSTP.) It reports the program's pid and then its wait status.
 void PtySession::run_job_leader(int stdin_fd, int stdout_fd, int sync_fds[2], int info_fd,
-                                const ExecImage& image) {
+                                const ExecImage& image, const ChildHandles& handles) {
   close(master_);
   setsid();
   ioctl(slave_, TIOCSCTTY, 0);
@@ -150,6 +151,7 @@ void PtySession::run_job_leader(int stdin_fd, int stdout_fd, int sync_fds[2], in
     dup2(stdin_fd >= 0 ? stdin_fd : slave_, 0);
     dup2(stdout_fd >= 0 ? stdout_fd : slave_, 1);
     dup2(slave_, 2);
+    handles.apply();
     image.exec();
   }
   if (job < 0) _exit(126);
@@ -184,6 +186,7 @@ void PtySession::stop_program() {
 // --- input -----------------------------------------------------------------
 
 void PtySession::send(std::string_view bytes) {
+  if (master_ < 0) throw std::runtime_error("typing on a terminal that was hung up");
   while (!bytes.empty()) {
     ssize_t written = write(master_, bytes.data(), bytes.size());
     if (written > 0) {
@@ -203,6 +206,13 @@ void PtySession::type(const std::vector<std::string_view>& keys, std::chrono::mi
   }
 }
 
+void PtySession::hang_up() {
+  if (master_ < 0) return;
+  close(master_);
+  master_ = -1;
+  master_readable_ = false;
+}
+
 void PtySession::signal(int signal_number) {
   if (program_ > 0 && !status_) kill(program_, signal_number);
 }
@@ -215,6 +225,7 @@ void PtySession::feed_emulator(std::string_view bytes) {
 // attributes) go back through the terminal, as a real terminal's do.
 void PtySession::on_output(const char* bytes, std::size_t length, void* user) {
   auto* self = static_cast<PtySession*>(user);
+  if (self->master_ < 0) return;
   std::string_view answer(bytes, length);
   while (!answer.empty()) {
     ssize_t written = write(self->master_, answer.data(), answer.size());

@@ -22,6 +22,7 @@
 namespace loncalc::e2e {
 
 class ExecImage;
+struct ChildHandles;
 
 using namespace std::chrono_literals;
 
@@ -37,6 +38,12 @@ struct PtyOptions {
   // Standard output to a pipe (captured) instead of the terminal. The
   // terminal stays the controlling terminal (/dev/tty).
   bool stdout_to_pipe = false;
+  // Standard handles closed before the program starts (0, 1, 2).
+  std::vector<int> closed_handles{};
+  // Signals ignored when the program starts (as under nohup).
+  std::vector<int> ignored_signals{};
+  // A command that runs the program, put before its path (a tracer).
+  std::vector<std::string> wrapper{};
 };
 
 // One cell as the emulator holds it. A colour is the terminal's palette
@@ -73,6 +80,10 @@ class PtySession {
   // Bytes put into the emulator as if another program had written them to
   // the terminal (a shell, while the program is stopped).
   void feed_emulator(std::string_view bytes);
+  // The terminal goes away: its other side (the master) is closed, as when
+  // the terminal's window is closed. What the program writes afterwards is
+  // lost; its exit is still seen.
+  void hang_up();
 
   // --- waiting -------------------------------------------------------------
   bool wait_for(const std::function<bool()>& condition,
@@ -108,7 +119,7 @@ class PtySession {
  private:
   void start(const PtyOptions& options);
   [[noreturn]] void run_job_leader(int stdin_fd, int stdout_fd, int sync_fds[2], int info_fd,
-                                   const ExecImage& image);
+                                   const ExecImage& image, const ChildHandles& handles);
   void pump(std::chrono::milliseconds timeout);
   void pump_for(std::chrono::milliseconds duration);
   void read_master();
