@@ -4,13 +4,16 @@
 #include "program/program.hpp"
 #ifdef __EMSCRIPTEN__
 #include "pc/browser_platform.hpp"
-using HostPlatform = loncalc::pc::BrowserPlatform;
 #else
 #include "pc/unix_platform.hpp"
-using HostPlatform = loncalc::pc::UnixPlatform;
 #endif
 
 int main() {
-  HostPlatform platform;
+#ifdef __EMSCRIPTEN__
+  loncalc::pc::BrowserPlatform platform;
+#else
+  // A terminal too low for the dialogue's longest entry cannot be used.
+  loncalc::pc::UnixPlatform platform(loncalc::dialogue::longest_entry_cells());
+#endif
   loncalc::program::run_program(platform, loncalc::dialogue::run);
 }

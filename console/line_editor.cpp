@@ -47,7 +47,17 @@ KeyMeaning LineEditor::next_key(std::optional<Console::Update>& update) {
   if (!waiting) place_run();
   echo_.show_cursor(insert_ ? pc::CursorShape::block : pc::CursorShape::underline);
   if (!waiting) update.reset();
-  const pc::Key key = platform.read_key();
+  pc::Key key;
+  try {
+    key = platform.read_key();
+  } catch (const pc::KeyboardGone&) {
+    // The keyboard's terminal hung up: a device failure, never a wait for
+    // a key that cannot come.
+    if (!update) update.emplace(console_);
+    echo_.hide_cursor();
+    throw runtime::RunTimeError{runtime::error_for_device_failure(runtime::input_read_fault),
+                                std::nullopt};
+  }
   if (!update) update.emplace(console_);
   return classify_key(key);
 }
@@ -64,7 +74,7 @@ KeyMeaning LineEditor::next_byte(std::optional<Console::Update>& update) {
   throw runtime::RunTimeError{
       input.kind == pc::InputByte::Kind::end
           ? runtime::error::input_past_end
-          : runtime::error_for_device_failure(runtime::standard_input_read_fault),
+          : runtime::error_for_device_failure(runtime::input_read_fault),
       std::nullopt};
 }
 

@@ -1,6 +1,9 @@
 #include "dialogue/dialogue.hpp"
 
+#include <algorithm>
+
 #include "console/entry.hpp"
+#include "console/line_editor.hpp"
 #include "dialogue/carry.hpp"
 #include "dialogue/places.hpp"
 #include "dialogue/texts.hpp"
@@ -107,6 +110,12 @@ class Conversion {
 
 void run(program::Program& program) {
   Conversion(program).run();
+}
+
+int longest_entry_cells() {
+  const std::size_t prompt = std::max(
+      {text::prompt_1.size(), text::prompt_2.size(), text::prompt_3.size(), text::prompt_4.size()});
+  return static_cast<int>(prompt + console::kLineLimit + 1);
 }
 
 }  // namespace loncalc::dialogue

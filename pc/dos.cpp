@@ -15,8 +15,9 @@ bool is_console(int fd) {
   return ::isatty(fd) == 1;
 }
 
-TerminalChoice choose_terminal(bool stdout_is_console) {
+TerminalChoice choose_terminal(bool stdout_is_console, bool stdin_is_console) {
   if (stdout_is_console) return {STDOUT_FILENO, false};
+  if (!stdin_is_console) return {};
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && is_console(fd)) return {fd, true};
   if (fd >= 0) ::close(fd);
@@ -69,11 +70,12 @@ TerminalSize terminal_size(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
-std::optional<DisplayState> geometry_for(TerminalSize size) {
+std::optional<DisplayState> geometry_for(TerminalSize size, int viewport_cells) {
   if (size.rows == 0 || size.columns == 0) size = {default_height, default_width};
   if (size.columns < narrow_width || size.rows < 3) return std::nullopt;
   DisplayState display;
   display.width = size.columns >= default_width ? default_width : narrow_width;
+  if ((size.rows - 1) * display.width < viewport_cells) return std::nullopt;
   display.height = size.rows;
   display.cursor_row = 1;
   display.cursor_column = 1;

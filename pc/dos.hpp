@@ -15,13 +15,16 @@ namespace loncalc::pc {
 bool is_console(int fd);
 
 // The terminal the screen is shown on: standard output when it is a terminal,
-// else the controlling terminal when it can be opened, else none (-1, the
-// grid is then kept but never shown). owned tells whether it was opened here.
+// else, when standard input is a terminal (the keyboard is there, so its echo
+// must show), the controlling terminal when it can be opened, else none (-1,
+// the grid is then kept but never shown): a script with both handles
+// redirected never touches the user's terminal. owned tells whether it was
+// opened here.
 struct TerminalChoice {
   int fd = -1;
   bool owned = false;
 };
-TerminalChoice choose_terminal(bool stdout_is_console);
+TerminalChoice choose_terminal(bool stdout_is_console, bool stdin_is_console);
 
 // One byte of fd, waiting for it: a byte, the end of the input, or a device
 // failure.
@@ -44,8 +47,9 @@ TerminalSize terminal_size(int fd);
 
 // The screen's geometry on a terminal of that size: 80 columns when it has at
 // least 80, 40 when it has 40 to 79, its row count. Fewer than 40 columns or
-// 3 rows is no usable display (nullopt). A size that is not known counts as
-// 80 x 25.
-std::optional<DisplayState> geometry_for(TerminalSize size);
+// 3 rows, or a text viewport (every row but the bottom one) of fewer than
+// viewport_cells cells, is no usable display (nullopt). A size that is not
+// known counts as 80 x 25.
+std::optional<DisplayState> geometry_for(TerminalSize size, int viewport_cells = 0);
 
 }  // namespace loncalc::pc

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string_view>
 
+#include "pc/platform.hpp"
+
 namespace loncalc::pc {
 
 Keyboard::Keyboard(int input_fd, std::uint8_t erase_character)
@@ -38,20 +40,30 @@ void Keyboard::take_decoded() {
 bool Keyboard::read_arrived(int timeout_ms) {
   if (input_fd_ < 0 || input_gone_) return false;
   pollfd p{input_fd_, POLLIN, 0};
-  const int ready = ::poll(&p, 1, timeout_ms);
-  if (ready <= 0) return false;
-  if ((p.revents & POLLIN) == 0) {
+  if (::poll(&p, 1, timeout_ms) <= 0) return false;
+  return read_ready(p.revents);
+}
+
+bool Keyboard::read_ready(short revents) {
+  if ((revents & POLLIN) == 0) {
     // The terminal hung up: nothing will ever be typed again.
-    input_gone_ = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    input_gone_ = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     return false;
   }
+  return read_input();
+}
+
+bool Keyboard::read_input() {
   char bytes[256];
   const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) {
-    input_gone_ = true;  // readable with nothing to read: the end of the input
+    // Readable with nothing to read, or an input/output error: the end of
+    // the input (a terminal that hung up gives either).
+    input_gone_ = true;
     return false;
   }
+  drained_ = static_cast<std::size_t>(n) < sizeof bytes;
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
   take_decoded();
   return true;
@@ -71,6 +83,10 @@ void Keyboard::finish_partial() {
 bool Keyboard::key_waiting() {
   woken();
   if (!queue_.empty()) return true;
+  if (drained_) {
+    drained_ = false;
+    return false;
+  }
   if (read_arrived(0)) finish_partial();
   return !queue_.empty();
 }
@@ -83,9 +99,11 @@ Key Keyboard::read_key() {
       queue_.pop_front();
       return key;
     }
+    drained_ = false;  // a wait for the next key asks the terminal anyway
     pollfd fds[2];
     nfds_t count = 0;
-    const bool input = input_fd_ >= 0 && !input_gone_;
+    if (input_fd_ >= 0 && input_gone_) throw KeyboardGone();
+    const bool input = input_fd_ >= 0;
     if (input) fds[count++] = pollfd{input_fd_, POLLIN, 0};
     if (wake_fd_ >= 0) fds[count++] = pollfd{wake_fd_, POLLIN, 0};
     if (count == 0) {
@@ -93,7 +111,7 @@ Key Keyboard::read_key() {
       continue;
     }
     if (::poll(fds, count, -1) < 0) continue;  // a signal: look at the requests
-    if (input && fds[0].revents != 0 && read_arrived(0)) finish_partial();
+    if (input && fds[0].revents != 0 && read_ready(fds[0].revents)) finish_partial();
     if (wake_fd_ >= 0 && fds[count - 1].revents != 0) drain_wake();
   }
 }

@@ -25,9 +25,14 @@ class Keyboard {
   void set_wake(int wake_fd, std::function<void()> on_wake);
 
   bool key_waiting();
-  Key read_key();  // waits for a key
+  // Waits for a key. Throws KeyboardGone when the queue is empty and the
+  // terminal's input has ended (it hung up): no key can come any more.
+  Key read_key();
   void discard_keys();
   void push(Key key);  // a key that comes from elsewhere (Ctrl-Break)
+  // Time may have passed since the last read (the program wrote to the
+  // terminal or slept): the next key_waiting() asks the terminal again.
+  void forget_drained() { drained_ = false; }
 
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int kEscapeWaitMilliseconds = 30;
@@ -38,6 +43,9 @@ class Keyboard {
   // Reads what has arrived (waiting at most timeout_ms for it) and decodes it;
   // false when nothing came.
   bool read_arrived(int timeout_ms);
+  // After a wait found the input ready: reads it and decodes it.
+  bool read_ready(short revents);
+  bool read_input();
   void take_decoded();
   void finish_partial();
 
@@ -47,6 +55,11 @@ class Keyboard {
   KeyboardDecoder decoder_;
   std::deque<Key> queue_;
   bool input_gone_ = false;
+  // The last read took everything the terminal held (it returned less than
+  // it asked for) and nothing has happened since but decoding and editing:
+  // the next key_waiting() with an empty queue answers no without asking the
+  // terminal again, which saves a system call on every typed key.
+  bool drained_ = false;
 };
 
 }  // namespace loncalc::pc

@@ -6,6 +6,7 @@
 // double in its place.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,12 @@ struct InputByte {
   std::uint8_t value = 0;
 };
 
+// Thrown by read_key() when the keyboard can never deliver a key again: its
+// terminal hung up (the reads give end of file or an input/output error).
+struct KeyboardGone : std::runtime_error {
+  KeyboardGone() : std::runtime_error("the keyboard's terminal is gone") {}
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -52,7 +59,7 @@ class Platform {
 
   // --- the keyboard --------------------------------------------------------
   virtual bool key_waiting() = 0;   // never blocks
-  virtual Key read_key() = 0;       // waits for a key
+  virtual Key read_key() = 0;       // waits for a key; throws KeyboardGone
   virtual void discard_keys() = 0;  // the keyboard flush
   virtual void pause() = 0;         // the short idle pause of the key wait
 

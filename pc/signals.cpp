@@ -43,6 +43,10 @@ std::atomic<int> g_repaint_request{0};
 std::atomic<int> g_wake_read{-1};
 std::atomic<int> g_wake_write{-1};
 
+// A terminal write in progress, and the signal whose handler waits for it.
+std::atomic<int> g_write_in_progress{0};
+std::atomic<int> g_deferred_signal{0};
+
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // --- async-signal-safe helpers ---------------------------------------------
@@ -115,9 +119,18 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+// True when the handler must wait for the write in progress; an ending
+// signal outranks a stop.
+bool deferred(int signal) {
+  if (g_write_in_progress.load() == 0) return false;
+  if (signal != SIGTSTP || g_deferred_signal.load() == 0) g_deferred_signal.store(signal);
+  return true;
+}
+
 void on_stop(int);
 
 void on_stop(int) {
+  if (deferred(SIGTSTP)) return;
   const int saved_errno = errno;
   give_terminal_back();
   set_disposition(SIGTSTP, SIG_DFL);
@@ -131,6 +144,7 @@ void on_stop(int) {
 }
 
 void on_fatal(int signal) {
+  if (deferred(signal)) return;
   give_terminal_back();
   restore_dispositions();
   set_disposition(signal, SIG_DFL);
@@ -219,6 +233,16 @@ bool take_repaint_request() {
 
 int signal_wake_fd() {
   return g_wake_read.load();
+}
+
+HandlersWaitForTheWrite::HandlersWaitForTheWrite() {
+  g_write_in_progress.store(1);
+}
+
+HandlersWaitForTheWrite::~HandlersWaitForTheWrite() {
+  g_write_in_progress.store(0);
+  const int signal = g_deferred_signal.exchange(0);
+  if (signal != 0) ::raise(signal);  // its handler runs now, before raise returns
 }
 
 HandledSignalsBlocked::HandledSignalsBlocked() {

@@ -41,6 +41,20 @@ bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted
 // wakes for it; -1 while the handlers are not installed.
 int signal_wake_fd();
 
+// While one lives, the handlers that write to the terminal (a stop, an
+// ending signal) put their work off until it ends, so that the presenter's
+// write is never cut into by the handler's own bytes (a write to a terminal
+// can be cut short by a signal). It costs no system call on its own: only a
+// signal that came during the write is raised again at the end. Handlers that
+// only leave a request (interrupt, resize, continue) run at once.
+class HandlersWaitForTheWrite {
+ public:
+  HandlersWaitForTheWrite();
+  ~HandlersWaitForTheWrite();
+  HandlersWaitForTheWrite(const HandlersWaitForTheWrite&) = delete;
+  HandlersWaitForTheWrite& operator=(const HandlersWaitForTheWrite&) = delete;
+};
+
 // The handled signals held back for a scope (a restore, or a write that must
 // reach the terminal whole before a handler writes).
 class HandledSignalsBlocked {

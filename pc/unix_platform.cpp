@@ -9,6 +9,7 @@
 
 #include "pc/control_codes.hpp"
 #include "pc/signals.hpp"
+#include "pc/standard_handles.hpp"
 #include "pc/teletype.hpp"
 
 namespace loncalc::pc {
@@ -22,14 +23,17 @@ std::uint8_t erase_character_of(int fd) {
 
 }  // namespace
 
-UnixPlatform::Setup UnixPlatform::find_setup() {
+UnixPlatform::Setup UnixPlatform::find_setup(int viewport_cells) {
+  // First of all, so that nothing opened below takes a standard handle's
+  // number.
+  open_closed_standard_handles();
   Setup setup{};
   setup.stdin_console = is_console(STDIN_FILENO);
   setup.stdout_console = is_console(STDOUT_FILENO);
-  setup.terminal = choose_terminal(setup.stdout_console);
+  setup.terminal = choose_terminal(setup.stdout_console, setup.stdin_console);
   if (setup.terminal.fd >= 0) {
     const TerminalSize size = terminal_size(setup.terminal.fd);
-    setup.display = geometry_for(size);
+    setup.display = geometry_for(size, viewport_cells);
     setup.terminal_columns = size.columns;
   } else {
     setup.display = geometry_for(TerminalSize{default_height, default_width});  // headless
@@ -40,7 +44,7 @@ UnixPlatform::Setup UnixPlatform::find_setup() {
   return setup;
 }
 
-UnixPlatform::UnixPlatform() : UnixPlatform(find_setup()) {}
+UnixPlatform::UnixPlatform(int viewport_cells) : UnixPlatform(find_setup(viewport_cells)) {}
 
 UnixPlatform::UnixPlatform(const Setup& setup)
     : stdin_console_(setup.stdin_console),
@@ -76,6 +80,7 @@ void UnixPlatform::take_over_display() {
 }
 
 void UnixPlatform::present() {
+  keyboard_.forget_drained();  // a write to the terminal may take a while
   teletype_pending_ = false;
   if (!shown()) return;
   flush(take_repaint_request());
@@ -84,7 +89,7 @@ void UnixPlatform::present() {
 // One whole write to the terminal, which no handler may cut into.
 void UnixPlatform::flush(bool whole) {
   {
-    HandledSignalsBlocked hold;
+    HandlersWaitForTheWrite hold;
     if (whole)
       presenter_.repaint();
     else
@@ -105,6 +110,7 @@ void UnixPlatform::on_keyboard_wake() {
 }
 
 void UnixPlatform::pause() {
+  keyboard_.forget_drained();
   present_teletype();
   timespec left{0, 50'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {

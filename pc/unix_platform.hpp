@@ -19,7 +19,10 @@ namespace loncalc::pc {
 
 class UnixPlatform : public Platform {
  public:
-  UnixPlatform();
+  // viewport_cells: the cells that the text viewport (every row but the
+  // bottom one) must hold at least; a lower terminal is a display set-up
+  // failure.
+  explicit UnixPlatform(int viewport_cells = 0);
   ~UnixPlatform() override;
   UnixPlatform(const UnixPlatform&) = delete;
   UnixPlatform& operator=(const UnixPlatform&) = delete;
@@ -62,7 +65,7 @@ class UnixPlatform : public Platform {
     std::optional<DisplayState> display;
     int keyboard_fd;
   };
-  static Setup find_setup();
+  static Setup find_setup(int viewport_cells);
   explicit UnixPlatform(const Setup& setup);
 
   bool shown() const { return terminal_.fd >= 0 && presenter_.taken_over(); }

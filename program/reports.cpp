@@ -73,8 +73,12 @@ void key_wait(ReportWriter& out, pc::Platform& platform, ConsoleCheck check) {
   platform.pause();
   platform.discard_keys();
   // Any key ends the wait; a two-byte key ends it with its first byte, and
-  // Ctrl-C is an ordinary character here.
-  static_cast<void>(platform.read_key());
+  // Ctrl-C is an ordinary character here. A keyboard that is gone ends it
+  // at once.
+  try {
+    static_cast<void>(platform.read_key());
+  } catch (const pc::KeyboardGone&) {
+  }
   out.line_end();
 }
 

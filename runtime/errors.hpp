@@ -79,9 +79,10 @@ struct DeviceFailure {
   std::uint8_t extended_error = 0;
 };
 
-// The read fault of a redirected standard input (the only device failure this
-// program can meet), which raises 57 "Device I/O error".
-inline constexpr DeviceFailure standard_input_read_fault{DeviceFailure::Device::character, 0x0B};
+// The read fault of an input device, the only device failure this program can
+// meet (a redirected standard input that fails, the keyboard's terminal that
+// hung up), which raises 57 "Device I/O error".
+inline constexpr DeviceFailure input_read_fault{DeviceFailure::Device::character, 0x0B};
 
 // The run-time error that a device failure raises: no retry, no prompt.
 std::uint16_t error_for_device_failure(const DeviceFailure& failure);

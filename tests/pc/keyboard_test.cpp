@@ -7,9 +7,11 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pc/keyboard_decoder.hpp"
+#include "pc/platform.hpp"
 
 namespace loncalc::pc {
 namespace {
@@ -138,25 +140,77 @@ TEST(KeyboardWake, AWaitingReadWakesForARequest) {
   }
 }
 
-TEST(KeyboardWake, AnInputThatEndedIsNoKeyAndNoBusyWait) {
+// A terminal that hung up gives end of file: a request already made and the
+// keys that arrived before still come, then the wait gives up instead of
+// sleeping for ever.
+TEST(KeyboardWake, AnInputThatEndedGivesItsKeysThenGivesUp) {
+  for (const bool requested_first : {false, true}) {
+    SCOPED_TRACE(requested_first ? "a break request already made" : "no request");
+    Typing typing;
+    Typing wake;
+    ASSERT_EQ(::fcntl(wake.input(), F_SETFL, O_NONBLOCK), 0);
+    Keyboard keyboard(typing.input(), 0x7F);
+    bool requested = requested_first;
+    keyboard.set_wake(wake.input(), [&] {
+      if (std::exchange(requested, false)) keyboard.push(ctrl_break_key);
+    });
+    typing.type("z");
+    typing.close_input();
+    if (requested_first) {
+      EXPECT_EQ(keyboard.read_key(), ctrl_break_key);
+    }
+    EXPECT_EQ(keyboard.read_key().character, 'z');
+    EXPECT_FALSE(keyboard.key_waiting());
+    EXPECT_THROW(keyboard.read_key(), KeyboardGone);
+    EXPECT_THROW(keyboard.read_key(), KeyboardGone);  // and stays gone
+    keyboard.discard_keys();
+    EXPECT_FALSE(keyboard.key_waiting());
+  }
+}
+
+TEST(KeyboardWake, AnInputThatEndsDuringTheWaitEndsTheWait) {
   Typing typing;
-  Typing wake;
-  ASSERT_EQ(::fcntl(wake.input(), F_SETFL, O_NONBLOCK), 0);
   Keyboard keyboard(typing.input(), 0x7F);
-  typing.type("z");
-  typing.close_input();
-  EXPECT_TRUE(keyboard.key_waiting());
-  EXPECT_EQ(keyboard.read_key().character, 'z');
-  EXPECT_FALSE(keyboard.key_waiting());
-  // Only a request can end the wait now.
-  bool requested = true;
-  int callbacks = 0;
-  keyboard.set_wake(wake.input(), [&] {
-    if (++callbacks == 2 && requested) keyboard.push(ctrl_break_key);
-  });
-  wake.type("\x01");
-  EXPECT_EQ(keyboard.read_key(), ctrl_break_key);
-  EXPECT_EQ(callbacks, 2);
+  std::thread hang_up([&typing] { typing.close_input(); });
+  EXPECT_THROW(keyboard.read_key(), KeyboardGone);
+  hang_up.join();
+}
+
+// After a read that took everything there was, the next check answers from
+// it; it asks the terminal again the time after, or at once when the program
+// has done something else meanwhile (written to the terminal, slept).
+TEST(KeyboardQueue, TheCheckAfterAReadThatTookEverythingAnswersFromIt) {
+  for (const bool forgotten : {false, true}) {
+    SCOPED_TRACE(forgotten ? "something else happened since" : "only the keys were taken");
+    Typing typing;
+    Keyboard keyboard(typing.input(), 0x7F);
+    typing.type("ab");
+    EXPECT_EQ(keyboard.read_key().character, 'a');
+    EXPECT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.read_key().character, 'b');
+    typing.type("c");
+    if (forgotten) {
+      keyboard.forget_drained();
+    } else {
+      EXPECT_FALSE(keyboard.key_waiting());
+    }
+    EXPECT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.read_key().character, 'c');
+  }
+}
+
+// A read that filled its buffer may have left more behind: the check asks.
+TEST(KeyboardQueue, AReadThatFilledItsBufferLeavesTheCheckToTheTerminal) {
+  Typing typing;
+  Keyboard keyboard(typing.input(), 0x7F);
+  const std::string paste(600, '5');
+  typing.type(paste);
+  std::size_t keys = 0;
+  while (keyboard.key_waiting()) {
+    EXPECT_EQ(keyboard.read_key().character, '5');
+    ++keys;
+  }
+  EXPECT_EQ(keys, paste.size());
 }
 
 }  // namespace

@@ -292,6 +292,26 @@ TEST(UnixPlatformDisplay, GeometryOfTheTerminal) {
   }
 }
 
+// The text viewport (every row but the bottom one) must hold the cells asked
+// for, counted at the screen's width, not the terminal's.
+TEST(UnixPlatformDisplay, TheViewportMustHoldTheCellsAskedFor) {
+  const struct {
+    int rows;
+    int columns;
+    int cells;
+    bool usable;
+  } cases[] = {
+      {5, 80, 320, true},  {5, 80, 321, false}, {5, 132, 321, false}, {9, 40, 303, true},
+      {8, 40, 303, false}, {9, 79, 320, true},  {9, 79, 321, false},  {0, 0, 1920, true},
+      {0, 0, 1921, false}, {3, 80, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + ", " +
+                 std::to_string(c.cells) + " cells");
+    EXPECT_EQ(geometry_for(TerminalSize{c.rows, c.columns}, c.cells).has_value(), c.usable);
+  }
+}
+
 TEST(UnixPlatformDisplay, TooSmallATerminalIsADisplayFailure) {
   for (const auto& [rows, columns, fails] :
        {std::tuple{2, 80, true}, std::tuple{24, 39, true}, std::tuple{24, 60, false}}) {

@@ -105,7 +105,7 @@ TEST(DeviceFailures, RaiseTheFirstErrorThatApplies) {
 }
 
 TEST(DeviceFailures, ReadFaultOfStandardInputIsDeviceIoError) {
-  EXPECT_EQ(error_for_device_failure(standard_input_read_fault), error::device_io_error);
+  EXPECT_EQ(error_for_device_failure(input_read_fault), error::device_io_error);
   EXPECT_EQ(error::device_io_error, 57);
 }
 

@@ -23,16 +23,23 @@ std::vector<std::string> clean_environment(const std::vector<std::string>& extra
   return environment;
 }
 
-ExecImage::ExecImage(std::vector<std::string> environment)
-    : path_(program_path()), environment_(std::move(environment)) {
-  argv_ = {path_.data(), nullptr};
+ExecImage::ExecImage(std::vector<std::string> environment, std::vector<std::string> wrapper)
+    : path_(program_path()), wrapper_(std::move(wrapper)), environment_(std::move(environment)) {
+  for (auto& argument : wrapper_) argv_.push_back(argument.data());
+  argv_.push_back(path_.data());
+  argv_.push_back(nullptr);
   for (auto& entry : environment_) envp_.push_back(entry.data());
   envp_.push_back(nullptr);
 }
 
 void ExecImage::exec() const {
-  execve(path_.c_str(), argv_.data(), envp_.data());
+  execve(argv_[0], argv_.data(), envp_.data());
   _exit(127);
+}
+
+void ChildHandles::apply() const {
+  for (int fd : closed) close(fd);
+  for (int signal : ignored_signals) ::signal(signal, SIG_IGN);
 }
 
 }  // namespace loncalc::test

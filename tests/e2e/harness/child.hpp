@@ -19,16 +19,27 @@ const char* program_path();
 std::vector<std::string> clean_environment(const std::vector<std::string>& extra);
 
 // argv and envp as the exec call wants them; the strings live as long as this.
+// A wrapper command, when given, runs the program (its arguments, then the
+// program's path).
 class ExecImage {
  public:
-  explicit ExecImage(std::vector<std::string> environment);
+  explicit ExecImage(std::vector<std::string> environment, std::vector<std::string> wrapper = {});
   [[noreturn]] void exec() const;  // in the child; _exit(127) when exec fails
 
  private:
   std::string path_;
+  std::vector<std::string> wrapper_;
   std::vector<std::string> environment_;
   std::vector<char*> argv_;
   std::vector<char*> envp_;
+};
+
+// What the child changes last before exec, once its handles are in place:
+// standard handles closed, signals ignored. apply() is async-signal-safe.
+struct ChildHandles {
+  std::vector<int> closed;
+  std::vector<int> ignored_signals;
+  void apply() const;
 };
 
 }  // namespace loncalc::test

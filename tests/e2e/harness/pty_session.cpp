@@ -41,13 +41,15 @@ void PtySession::start(const PtyOptions& options) {
   pty_ = open_pseudo_terminal(options.rows, options.columns);
   if (tcgetattr(pty_.slave, &modes_before_) != 0) throw std::runtime_error("tcgetattr failed");
 
-  ExecImage image(clean_environment(options.environment));
+  ExecImage image(clean_environment(options.environment), options.wrapper);
+  const ChildHandles handles{options.closed_handles, options.ignored_signals};
   const int stdin_fd = options.stdin_bytes ? file_holding(*options.stdin_bytes) : -1;
   int out[2] = {-1, -1};
   if (options.stdout_to_pipe) make_pipe(out);
   job_ = start_job(pty_, [&] {
     if (stdin_fd >= 0) dup2(stdin_fd, 0);
     if (out[1] >= 0) dup2(out[1], 1);
+    handles.apply();
     image.exec();
   });
   if (stdin_fd >= 0) close(stdin_fd);
@@ -79,6 +81,7 @@ void PtySession::stop_program() {
 // --- input -----------------------------------------------------------------
 
 void PtySession::send(std::string_view bytes) {
+  if (pty_.master < 0) throw std::runtime_error("typing on a terminal that was hung up");
   while (!bytes.empty()) {
     ssize_t written = write(pty_.master, bytes.data(), bytes.size());
     if (written > 0) {
@@ -98,6 +101,13 @@ void PtySession::type(const std::vector<std::string_view>& keys, std::chrono::mi
   }
 }
 
+void PtySession::hang_up() {
+  if (pty_.master < 0) return;
+  close(pty_.master);
+  pty_.master = -1;
+  master_readable_ = false;
+}
+
 void PtySession::signal(int signal_number) {
   if (program_ > 0 && !status_) kill(program_, signal_number);
 }
@@ -109,6 +119,7 @@ void PtySession::feed_emulator(std::string_view bytes) {
 // The emulator's answers to the program's queries (cursor position, device
 // attributes) go back through the terminal, as a real terminal's do.
 void PtySession::answer(std::string_view bytes) {
+  if (pty_.master < 0) return;  // hung up
   while (!bytes.empty()) {
     ssize_t written = write(pty_.master, bytes.data(), bytes.size());
     if (written > 0) {

@@ -37,6 +37,12 @@ struct PtyOptions {
   // Standard output to a pipe (captured) instead of the terminal. The
   // terminal stays the controlling terminal (/dev/tty).
   bool stdout_to_pipe = false;
+  // Standard handles closed before the program starts (0, 1, 2).
+  std::vector<int> closed_handles{};
+  // Signals ignored when the program starts (as under nohup).
+  std::vector<int> ignored_signals{};
+  // A command that runs the program, put before its path (a tracer).
+  std::vector<std::string> wrapper{};
 };
 
 class PtySession {
@@ -54,6 +60,10 @@ class PtySession {
   // Bytes put into the emulator as if another program had written them to
   // the terminal (a shell, while the program is stopped).
   void feed_emulator(std::string_view bytes);
+  // The terminal goes away: its other side (the master) is closed, as when
+  // the terminal's window is closed. What the program writes afterwards is
+  // lost; its exit is still seen.
+  void hang_up();
 
   // --- waiting -------------------------------------------------------------
   bool wait_for(const std::function<bool()>& condition,

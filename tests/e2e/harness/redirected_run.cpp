@@ -45,6 +45,7 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
     input_fd = file_holding(options.input);
   }
 
+  const ChildHandles handles{options.closed_handles, {}};
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -53,6 +54,7 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
     dup2(input_fd, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
+    handles.apply();
     image.exec();
   }
   close(out[1]);
@@ -89,8 +91,17 @@ RedirectedResult run_redirected(const RedirectedOptions& options) {
   }
   if (!options.output_refused) close(out[0]);
   close(err[0]);
+  // The pipes may close before the program ends (it closed them itself):
+  // its exit is waited for up to the same deadline.
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      result.timed_out = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    poll(nullptr, 0, 10);
   }
   result.status = ExitStatus::from_wait_status(status);
   return result;

@@ -20,6 +20,8 @@ struct RedirectedOptions {
   bool output_refused = false;
   // Standard input a directory: every read of it fails.
   bool input_fails = false;
+  // Standard handles closed before the program starts (0, 1, 2).
+  std::vector<int> closed_handles{};
 };
 
 struct RedirectedResult {
