@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/arithmetic.hpp"
+#include "support/sample_size.hpp"
 
 namespace loncalc::dialogue::carry_check {
 
@@ -63,15 +64,21 @@ inline std::ostream& operator<<(std::ostream& out, Shown s) {
 
 // The sanitizer build runs the same checks on fewer samples.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSampleDivisor = 16;
+inline constexpr int kSanitizerDivisor = 16;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr int kSampleDivisor = 16;
+inline constexpr int kSanitizerDivisor = 16;
 #else
-inline constexpr int kSampleDivisor = 1;
+inline constexpr int kSanitizerDivisor = 1;
 #endif
 #else
-inline constexpr int kSampleDivisor = 1;
+inline constexpr int kSanitizerDivisor = 1;
 #endif
+
+// The sampling of the long checks: the sanitizer's divisor times the one the
+// environment asks for.
+inline int sample_divisor() {
+  return kSanitizerDivisor * testing::sample_divisor();
+}
 
 }  // namespace loncalc::dialogue::carry_check

@@ -20,8 +20,8 @@ namespace {
 
 using carry_check::backends;
 using carry_check::Carried;
-using carry_check::kSampleDivisor;
 using carry_check::literal_carry;
+using carry_check::sample_divisor;
 using carry_check::Shown;
 using runtime::Arithmetic;
 using runtime::bits_of;
@@ -229,7 +229,7 @@ class CarryTrajectory : public ::testing::TestWithParam<Trajectory> {};
 TEST_P(CarryTrajectory, EveryKeptStateEndsWhereTheLiteralLoopEnds) {
   const Trajectory& t = GetParam();
   for (auto& backend : backends()) {
-    const Walked w = walk_and_check(*backend.arithmetic, t, 6 * kSampleDivisor);
+    const Walked w = walk_and_check(*backend.arithmetic, t, 6 * sample_divisor());
     RecordProperty(backend.name + "_passes", std::to_string(w.passes));
     RecordProperty(backend.name + "_checked", std::to_string(w.checked));
     std::printf("[ %s ] %s: %lld literal passes, %lld states checked\n", backend.name.c_str(),
@@ -299,7 +299,7 @@ Single random_short_smaller(std::mt19937_64& random) {
 }
 
 TEST(CarrySampledPairs, ShortLoopsWithLargerValuesFromEveryRegion) {
-  const int pairs = 1000000 / kSampleDivisor;
+  const int pairs = 1000000 / sample_divisor();
   for (auto& backend : backends()) {
     std::mt19937_64 random(20261222);
     for (int i = 0; i < pairs; ++i) {
@@ -314,7 +314,7 @@ TEST(CarrySampledPairs, ShortLoopsWithLargerValuesFromEveryRegion) {
 // The two carries in a row, as the dialogue makes them.
 
 TEST(CarryChained, SecondsThenMinutesMatchTheLiteralLoops) {
-  const int triples = 3000 / kSampleDivisor;
+  const int triples = 3000 / sample_divisor();
   for (auto& backend : backends()) {
     Arithmetic& a = *backend.arithmetic;
     std::mt19937_64 random(15);
