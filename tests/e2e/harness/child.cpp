@@ -11,7 +11,10 @@
 namespace loncalc::e2e {
 
 const char* program_path() {
-  return LONCALC_PROGRAM;
+  // Another build of the program may be put under test, such as a script
+  // that runs a cross-built one through the emulator.
+  const char* chosen = std::getenv("LONCALC_PROGRAM");
+  return chosen && *chosen ? chosen : LONCALC_PROGRAM;
 }
 
 std::vector<std::string> clean_environment(const std::vector<std::string>& extra) {

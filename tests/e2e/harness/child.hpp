@@ -8,7 +8,8 @@
 
 namespace loncalc::e2e {
 
-// The program's path, from the build.
+// The program's path: LONCALC_PROGRAM from the environment when set, else
+// the one the build made.
 const char* program_path();
 
 // A clean environment: only TERM=xterm-256color and the entries given
