@@ -113,7 +113,7 @@ std::vector<Bits> exact_ties(int digits, bool also_integers) {
     const std::uint64_t last = std::min<std::uint64_t>((high - 1) / p, (1u << 24) - 1);
     for (std::uint64_t m = first; m <= last; m += 2) {
       if (k == 0 && m % 5 != 0) continue;
-      if (seen++ % thinning() != 0) continue;
+      if (seen++ % static_cast<std::uint64_t>(thinning()) != 0) continue;
       add_alternating_sign(out, bits(std::ldexp(static_cast<float>(m), -k)));
     }
   }

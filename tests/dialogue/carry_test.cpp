@@ -229,7 +229,8 @@ class CarryTrajectory : public ::testing::TestWithParam<Trajectory> {};
 TEST_P(CarryTrajectory, EveryKeptStateEndsWhereTheLiteralLoopEnds) {
   const Trajectory& t = GetParam();
   for (auto& backend : backends()) {
-    const Walked w = walk_and_check(*backend.arithmetic, t, 6 * sample_divisor());
+    const Walked w =
+        walk_and_check(*backend.arithmetic, t, static_cast<std::uint64_t>(6 * sample_divisor()));
     RecordProperty(backend.name + "_passes", std::to_string(w.passes));
     RecordProperty(backend.name + "_checked", std::to_string(w.checked));
     std::printf("[ %s ] %s: %lld literal passes, %lld states checked\n", backend.name.c_str(),

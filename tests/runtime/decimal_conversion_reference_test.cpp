@@ -29,7 +29,7 @@ class DecimalConversion : public ::testing::TestWithParam<std::string> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, DecimalConversion, ::testing::Values("software", "machine"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 // At the edges of each range and on random significands and exponents.
 TEST_P(DecimalConversion, MatchesExactReference) {
