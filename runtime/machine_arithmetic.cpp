@@ -3,6 +3,7 @@
 // (64-bit significand). Every step runs under the x87 control word that the
 // program's environment stands for, set here around each operation so that
 // nothing else in the process can change the rounding.
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -32,7 +33,18 @@ class X87Environment {
   std::uint16_t saved_ = 0;
 };
 #else
-class X87Environment {};
+// Another machine whose long double has the same format carries the 64-bit
+// precision in the type itself; only the rounding direction is set.
+class X87Environment {
+ public:
+  X87Environment() : saved_(std::fegetround()) { std::fesetround(FE_TONEAREST); }
+  ~X87Environment() { std::fesetround(saved_); }
+  X87Environment(const X87Environment&) = delete;
+  X87Environment& operator=(const X87Environment&) = delete;
+
+ private:
+  int saved_;
+};
 #endif
 
 // Keeps the compiler from moving a computation across the control word's
@@ -129,8 +141,13 @@ class MachineArithmetic final : public Arithmetic {
 
 }  // namespace
 
+// Decided by the format the machine gives long double, not by the compiler's
+// target: a 64-bit significand and the exponent range of the x87 format (the
+// 128-bit quad of ARM and RISC-V, or a long double that is a double, is not it).
 bool machine_has_extended() {
-  return std::numeric_limits<long double>::digits == 64;
+  using Format = std::numeric_limits<long double>;
+  return Format::is_iec559 && Format::radix == 2 && Format::digits == 64 &&
+         Format::max_exponent == 16384 && Format::min_exponent == -16381;
 }
 
 std::unique_ptr<Arithmetic> make_machine_arithmetic() {

@@ -18,22 +18,28 @@
 #include "console/number_text.hpp"
 #include "support/number_text_fast_reference.hpp"
 #include "support/number_text_reference.hpp"
+#include "support/sample_size.hpp"
 
 namespace loncalc::console {
 namespace {
 
 // The sanitizer builds run the same checks on a thinned sample.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kThinning = 20;
+constexpr int kSanitizerThinning = 20;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kThinning = 20;
+constexpr int kSanitizerThinning = 20;
 #else
-constexpr int kThinning = 1;
+constexpr int kSanitizerThinning = 1;
 #endif
 #else
-constexpr int kThinning = 1;
+constexpr int kSanitizerThinning = 1;
 #endif
+
+// Every n-th value of the samples is checked.
+int thinning() {
+  return kSanitizerThinning * loncalc::test::sample_divisor();
+}
 
 using Bits = std::uint32_t;
 constexpr Bits kSignBit = 0x80000000u;
@@ -107,7 +113,7 @@ std::vector<Bits> exact_ties(int digits, bool also_integers) {
     const std::uint64_t last = std::min<std::uint64_t>((high - 1) / p, (1u << 24) - 1);
     for (std::uint64_t m = first; m <= last; m += 2) {
       if (k == 0 && m % 5 != 0) continue;
-      if (seen++ % kThinning != 0) continue;
+      if (seen++ % static_cast<std::uint64_t>(thinning()) != 0) continue;
       add_alternating_sign(out, bits(std::ldexp(static_cast<float>(m), -k)));
     }
   }
@@ -208,8 +214,8 @@ void expect_agreement(const std::vector<Bits>& values) {
 }
 
 TEST(NumberTextSample, RandomValuesOfEveryBinade) {
-  const auto values = random_in_every_binade(40'000 / kThinning);
-  if (kThinning == 1) {
+  const auto values = random_in_every_binade(40'000 / thinning());
+  if (thinning() == 1) {
     EXPECT_GE(values.size(), 10'000'000u);
   }
   expect_agreement(values);
@@ -227,7 +233,7 @@ bool holds_magnitude(const std::vector<Bits>& values, float magnitude) {
 TEST(NumberTextSample, TiesAtTheSeventeenthDigit) {
   const auto values = exact_ties(17, false);
   // 8388609 / 2^13 = 1024.0001220703125, seventeen digits.
-  if (kThinning == 1) {
+  if (thinning() == 1) {
     EXPECT_TRUE(holds_magnitude(values, std::ldexp(8388609.0f, -13)));
   }
   expect_agreement(values);
@@ -235,7 +241,7 @@ TEST(NumberTextSample, TiesAtTheSeventeenthDigit) {
 
 TEST(NumberTextSample, TiesAtTheEighthDigit) {
   const auto values = exact_ties(8, true);
-  if (kThinning == 1) {
+  if (thinning() == 1) {
     EXPECT_TRUE(holds_magnitude(values, 1234567.5f));
     EXPECT_TRUE(holds_magnitude(values, 12345675.0f));
     EXPECT_TRUE(holds_magnitude(values, 123456.25f));
@@ -244,7 +250,7 @@ TEST(NumberTextSample, TiesAtTheEighthDigit) {
 }
 
 TEST(NumberTextSample, NearTiesAtTheEighthDigit) {
-  expect_agreement(near_eighth_digit_ties(20'000 / kThinning));
+  expect_agreement(near_eighth_digit_ties(20'000 / thinning()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/numeric_item.hpp"
 #include "support/backends.hpp"
 #include "support/numeric_reference.hpp"
+#include "support/sample_size.hpp"
 
 namespace loncalc::console {
 namespace {
@@ -211,7 +212,7 @@ class ReaderAgainstReference : public ::testing::Test {
   long outcomes_[3] = {};
 };
 
-constexpr int kItemsPerForm = 1'000'000;
+const int kItemsPerForm = loncalc::test::samples(1'000'000);
 
 TEST_F(ReaderAgainstReference, DecimalForms) {
   ItemGenerator generate(11);

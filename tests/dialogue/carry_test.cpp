@@ -23,7 +23,6 @@ using runtime::Arithmetic;
 using runtime::bits_of;
 using runtime::Single;
 using test::Carried;
-using test::kSampleDivisor;
 using test::literal_carry;
 using test::Shown;
 
@@ -222,7 +221,8 @@ class CarryTrajectory : public ::testing::TestWithParam<Trajectory> {};
 TEST_P(CarryTrajectory, EveryKeptStateEndsWhereTheLiteralLoopEnds) {
   const Trajectory& t = GetParam();
   for (auto& backend : test::available_arithmetics()) {
-    const Walked w = walk_and_check(*backend.arithmetic, t, 6 * kSampleDivisor);
+    const Walked w = walk_and_check(*backend.arithmetic, t,
+                                    static_cast<std::uint64_t>(6 * test::carry_sample_divisor()));
     RecordProperty(backend.name + "_passes", std::to_string(w.passes));
     RecordProperty(backend.name + "_checked", std::to_string(w.checked));
     std::printf("[ %s ] %s: %lld literal passes, %lld states checked\n", backend.name.c_str(),
@@ -292,7 +292,7 @@ Single random_short_smaller(std::mt19937_64& random) {
 }
 
 TEST(CarrySampledPairs, ShortLoopsWithLargerValuesFromEveryRegion) {
-  const int pairs = 1000000 / kSampleDivisor;
+  const int pairs = 1000000 / test::carry_sample_divisor();
   for (auto& backend : test::available_arithmetics()) {
     std::mt19937_64 random(20261222);
     for (int i = 0; i < pairs; ++i) {
@@ -307,7 +307,7 @@ TEST(CarrySampledPairs, ShortLoopsWithLargerValuesFromEveryRegion) {
 // The two carries in a row, as the dialogue makes them.
 
 TEST(CarryChained, SecondsThenMinutesMatchTheLiteralLoops) {
-  const int triples = 3000 / kSampleDivisor;
+  const int triples = 3000 / test::carry_sample_divisor();
   for (auto& backend : test::available_arithmetics()) {
     Arithmetic& a = *backend.arithmetic;
     std::mt19937_64 random(15);

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "runtime/arithmetic.hpp"
+#include "support/sample_size.hpp"
 
 namespace loncalc::test {
 
@@ -54,15 +55,21 @@ inline std::ostream& operator<<(std::ostream& out, Shown s) {
 
 // The sanitizer build runs the same checks on fewer samples.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSampleDivisor = 16;
+inline constexpr int kSanitizerDivisor = 16;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr int kSampleDivisor = 16;
+inline constexpr int kSanitizerDivisor = 16;
 #else
-inline constexpr int kSampleDivisor = 1;
+inline constexpr int kSanitizerDivisor = 1;
 #endif
 #else
-inline constexpr int kSampleDivisor = 1;
+inline constexpr int kSanitizerDivisor = 1;
 #endif
+
+// The sampling of the long checks: the sanitizer's divisor times the one the
+// environment asks for.
+inline int carry_sample_divisor() {
+  return kSanitizerDivisor * sample_divisor();
+}
 
 }  // namespace loncalc::test

@@ -11,7 +11,9 @@
 
 namespace loncalc::test {
 
-// The program's path: the build's, or the one LONCALC_E2E_PROGRAM names.
+// The program's path: the build's, or the one LONCALC_E2E_PROGRAM names (the
+// installed program, or a script that runs a cross-built one under its
+// emulator).
 const char* program_path();
 
 // A clean environment: only TERM=xterm-256color and the entries given
