@@ -213,7 +213,7 @@ TEST(PresenterBytes, OneChangeIsOneShortWrite) {
        5, 10, "\x1b[?25l\x1b[12;40Hz"},
       {"a glyph of a control code", 5, 10, Cell{0x01, 0x07}, CursorShape::underline, 5, 11,
        "\xE2\x98\xBA"},
-      {"only the cursor: insert mode", 0, 0, Cell{}, CursorShape::block, 5, 10, "\x1b[2 q"},
+      {"only the cursor: insert mode", 0, 0, Cell{}, CursorShape::block, 5, 10, "\x1b[1 q"},
   };
   for (const SmallChange& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,9 +270,49 @@ TEST(PresenterCursor, ShapesAndVisibility) {
     SCOPED_TRACE("step " + std::to_string(index++));
     m.screen.set_cursor(s.row, s.column);
     m.screen.set_cursor_shape(s.shape);
-    m.presenter.flush();
+    m.presenter.flush(true);  // the program waits: nothing is held back
     EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
   }
+}
+
+TEST(PresenterCursor, ALoneHideGoesOutWithTheNextCells) {
+  Mirror m(80, 25);
+  m.start();
+  m.screen.set_cursor(5, 10);
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.presenter.flush();
+  m.terminal.writes.clear();
+
+  // Output starts: the cursor is hidden, but no cell changed yet.
+  m.screen.set_cursor_shape(CursorShape::hidden);
+  m.presenter.flush();
+  EXPECT_TRUE(m.terminal.writes.empty());
+  EXPECT_TRUE(m.presenter.hide_held_back());
+  // The cells: one write, the cursor hidden before them.
+  m.screen.put(7, 1, Cell{'R', 0x07});
+  m.presenter.flush();
+  ASSERT_EQ(m.terminal.writes.size(), 1u);
+  EXPECT_EQ(m.terminal.writes[0], "\x1b[?25l\r\n\nR");  // from (5, 10): CR and two LFs
+  EXPECT_FALSE(m.presenter.hide_held_back());
+  EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+
+  // Hidden and shown again before any cell: nothing at all to send.
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.screen.set_cursor(5, 10);
+  m.presenter.flush();
+  m.terminal.writes.clear();
+  m.screen.set_cursor_shape(CursorShape::hidden);
+  m.presenter.flush();
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.presenter.flush();
+  EXPECT_TRUE(m.terminal.writes.empty());
+
+  // A wait with the cursor hidden: the hide goes out alone.
+  m.screen.set_cursor_shape(CursorShape::hidden);
+  m.presenter.flush(true);
+  ASSERT_EQ(m.terminal.writes.size(), 1u);
+  EXPECT_EQ(m.terminal.writes[0], "\x1b[?25l");
+  EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
 }
 
 TEST(PresenterCursor, ShownCursorFollowsCellWritesOnItsRow) {
@@ -325,32 +365,57 @@ TEST(PresenterRepaint, RestoresATerminalThatWasWrittenOver) {
   EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
 }
 
-TEST(PresenterRestore, GivesTheTerminalBackWithTheScreenInPlace) {
+// The shell's next output goes to column 1 of the row after the lowest row
+// that holds anything; below the terminal's bottom, the terminal scrolls a
+// line. A coloured background holds something; a blank in black does not.
+TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
   struct Case {
-    int row;
-    int column;
-    int cursor_row;
-    int cursor_column;
+    const char* name;
+    int lowest_row;          // of a mark; 0 for none
+    std::uint8_t attribute;  // of the mark
+    std::uint8_t code;
+    int cursor_row;  // where the terminal's cursor ends
+    bool scrolled;   // the terminal moved up by a line
   };
-  for (const Case c : {Case{7, 1, 7, 1}, Case{24, 81, 24, 80}, Case{25, 40, 25, 40}}) {
-    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+  const Case cases[] = {
+      {"text down to row 21, the normal end", 21, 0x07, 'T', 22, false},
+      {"nothing but the unflushed mark on row 1", 0, 0x07, ' ', 2, false},
+      {"a blank in a coloured background counts", 12, 0x10, ' ', 13, false},
+      {"a blank in black does not", 12, 0x0E, ' ', 11, false},
+      {"the row above the bottom", 24, 0x07, 'T', 25, false},
+      {"the bottom row: the terminal scrolls", 25, 0x07, 'T', 25, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Mirror m(80, 25);
     m.start();
-    fill_with_text(m.screen, 0x0C);
+    for (int row = 1; row <= 10; ++row) m.screen.put(row, 5, Cell{'x', 0x0C});
+    if (c.lowest_row) m.screen.put(c.lowest_row, 40, Cell{c.code, c.attribute});
+    if (c.lowest_row == 0) m.screen.fill_rows(1, 25, 0x07);
     m.presenter.flush();
     m.screen.put(1, 1, Cell{'!', 0x0E});  // unflushed: the restore sends it
     m.terminal.writes.clear();
-    m.presenter.restore(c.row, c.column);
+    m.presenter.restore(7, 1);
     ASSERT_EQ(m.terminal.writes.size(), 1u);
     EXPECT_NE(m.terminal.writes[0].find("\x1b[0 q"), std::string::npos);
-    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
     EXPECT_TRUE(m.terminal.cursor_visible);
     const VTermPos pos = m.terminal.cursor();
     EXPECT_EQ(pos.row + 1, c.cursor_row);
-    EXPECT_EQ(pos.col + 1, c.cursor_column);
+    EXPECT_EQ(pos.col + 1, 1);
+    // The page stays in place, or one row higher after the scroll.
+    const int shift = c.scrolled ? 1 : 0;
+    for (int row = 1 + shift; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        const pc::Cell want = m.screen.cell(row, column);
+        const VTermScreenCell got = m.terminal.cell(row - shift, column);
+        ASSERT_EQ(VirtualTerminal::glyph(got), cp437_to_unicode(want.code)) << row << "," << column;
+      }
+    if (c.scrolled) {
+      EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(25, 40)), U' ') << "a new empty row";
+    }
     // The shell's next output is in the terminal's own colours.
     m.terminal.feed("s");
-    const VTermScreenCell next = m.terminal.cell(c.cursor_row, c.cursor_column);
+    const VTermScreenCell next = m.terminal.cell(c.cursor_row, 1);
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&next.fg));
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&next.bg));
   }

@@ -47,6 +47,7 @@ class VirtualTerminal : public pc::TerminalOutput {
   int bells = 0;
   bool cursor_visible = true;
   int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool cursor_blink = true;
 
   VTermScreenCell cell(int row, int column) const {  // 1-based
     VTermScreenCell c{};
@@ -67,6 +68,7 @@ class VirtualTerminal : public pc::TerminalOutput {
     auto* self = static_cast<VirtualTerminal*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+    if (prop == VTERM_PROP_CURSORBLINK) self->cursor_blink = value->boolean;
     return 1;
   }
   static int on_bell(void* user) {
@@ -110,7 +112,8 @@ inline ::testing::AssertionResult shows_grid(const VirtualTerminal& terminal,
   return ::testing::AssertionFailure() << differences << " cells differ:" << report;
 }
 
-// The cursor as the grid has it: hidden, or shown in its shape at its place.
+// The cursor as the grid has it: hidden, or shown blinking in its shape at its
+// place.
 inline ::testing::AssertionResult shows_cursor(const VirtualTerminal& terminal,
                                                const pc::Screen& screen) {
   const pc::CursorShape shape = screen.cursor_shape();
@@ -121,13 +124,14 @@ inline ::testing::AssertionResult shows_cursor(const VirtualTerminal& terminal,
   const int want_shape = shape == pc::CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                              : VTERM_PROP_CURSORSHAPE_BLOCK;
   const VTermPos pos = terminal.cursor();
-  if (terminal.cursor_visible && terminal.cursor_shape == want_shape &&
+  if (terminal.cursor_visible && terminal.cursor_shape == want_shape && terminal.cursor_blink &&
       pos.row == screen.cursor_row() - 1 && pos.col == screen.cursor_column() - 1)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "cursor shown " << terminal.cursor_visible << " shape " << terminal.cursor_shape
-         << " at (" << pos.row + 1 << "," << pos.col + 1 << "); want shape " << want_shape
-         << " at (" << screen.cursor_row() << "," << screen.cursor_column() << ")";
+         << " blinking " << terminal.cursor_blink << " at (" << pos.row + 1 << "," << pos.col + 1
+         << "); want shape " << want_shape << " at (" << screen.cursor_row() << ","
+         << screen.cursor_column() << ")";
 }
 
 }  // namespace loncalc::testing
