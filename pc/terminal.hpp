@@ -125,6 +125,8 @@ class Presenter {
   int erase_run(std::string& out, int page_row, Row& shown, int column, bool known);
   void try_shifts(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
                   const Row& shown, int first, int last);
+  void try_shifts_from(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
+                       const Row& shown, int first, int last);
   void put_glyph(std::string& out, Cell cell);
   void send_cursor(std::string& out);
   void move_to(std::string& out, Position target, const Cell* shown);

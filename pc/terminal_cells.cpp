@@ -17,11 +17,6 @@ using sequence::with_count;
 // (a paste places up to 16 characters at a time).
 constexpr int kLongestShift = 32;
 
-// A cell that differs from `cell`: stands for a cell whose look is unknown.
-Cell unlike(Cell cell) {
-  return Cell{static_cast<std::uint8_t>(cell.code ^ 1), cell.attribute};
-}
-
 bool erasable(Cell cell) {
   return cp437_to_unicode(cell.code) == U' ' && (cell.attribute & 0x80) == 0;
 }
@@ -95,43 +90,92 @@ void Presenter::send_row(std::string& out, int page_row, int first, int last) {
   store_shadow_row(page_row, best_row);
 }
 
-// The row's content from `first` moved right (an insert) or left (a delete)
-// by n cells, as the line editor's insert, delete and paste leave it; the
-// terminal moves the cells up to its last column, which is the page's.
+// The row's content from a column on moved right (an insert) or left (a
+// delete) by n cells, as the line editor's insert, delete and paste leave
+// it; the terminal moves the cells up to its last column, which is the
+// page's. The shift starts at the first changed cell, or where the cursor
+// stands or goes (a row of equal characters changes only at its end).
 void Presenter::try_shifts(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
                            const Row& shown, int first, int last) {
+  std::vector<int> starts{first};
+  if (cursor_ && !cursor_->wrap_pending && cursor_->at.row == page_row - view_top_ + 1)
+    starts.push_back(cursor_->at.column + view_left_ - 1);
+  if (screen_.cursor_row() == page_row) starts.push_back(screen_.cursor_column());
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  for (const int start : starts)
+    if (start >= view_left_ && start <= first)
+      try_shifts_from(best, best_state, best_row, page_row, shown, start, last);
+}
+
+namespace {
+
+// One insert ('@') or delete ('P') of n characters at a column.
+struct Shift {
+  int column;
+  int count;
+  char kind;
+};
+
+// The row as the terminal shows it after the shift: the cells from the
+// column to the row's last one move, the freed cells are blank in `freed`.
+void apply(std::vector<Cell>& row, int right, const Shift& shift, Cell freed) {
+  const auto begin = row.begin() + (shift.column - 1);
+  const auto end = row.begin() + right;
+  if (shift.kind == '@') {
+    std::move_backward(begin, end - shift.count, end);
+    std::fill(begin, begin + shift.count, freed);
+  } else {
+    std::move(begin + shift.count, end, begin);
+    std::fill(end - shift.count, end, freed);
+  }
+}
+
+}  // namespace
+
+// For a shift by n from `first`: the shift alone, or with the opposite shift
+// just after the last changed cell, which puts back the cells beyond it (the
+// blanks after a line, in whatever colours they have); a delete also with the
+// colours of the row's end cell, which it frees.
+void Presenter::try_shifts_from(std::string& best, PenAndCursor& best_state, Row& best_row,
+                                int page_row, const Row& shown, int first, int last) {
+  // The freed cells take the terminal's current colours, which must be known.
+  if (!pen_) return;
   const PenAndCursor start{pen_, cursor_};
   const int right = view_right();
   const auto old_cell = [&](int column) { return shown[static_cast<std::size_t>(column - 1)]; };
-  const Position at = *on_terminal(page_row, first);
+  const Cell end_cell = screen_.cell(page_row, right);
+  const auto try_plan = [&](std::initializer_list<Shift> shifts, bool end_pen) {
+    for (const Shift& shift : shifts)
+      if (shift.column < first || shift.column + shift.count - 1 > right) return;
+    pen_ = start.pen;
+    cursor_ = start.cursor;
+    std::string bytes;
+    Row row = shown;
+    for (const Shift& shift : shifts) {
+      move_to(bytes, *on_terminal(page_row, shift.column), row.data());
+      if (end_pen) set_pen(bytes, end_cell.attribute);
+      bytes += with_count(shift.count, shift.kind);
+      apply(row, right, shift, Cell{0x20, static_cast<std::uint8_t>(*pen_ & 0x7F)});
+      if (bytes.size() >= best.size()) return;
+    }
+    paint(bytes, page_row, row, first, right, true);
+    if (bytes.size() < best.size()) {
+      best = std::move(bytes);
+      best_state = PenAndCursor{pen_, cursor_};
+      best_row = std::move(row);
+    }
+  };
   for (int n = 1; n <= std::min(last - first, kLongestShift) && first + n <= right; ++n) {
-    for (const bool insert : {true, false}) {
-      if (insert ? screen_.cell(page_row, first + n) != old_cell(first)
-                 : screen_.cell(page_row, first) != old_cell(first + n))
-        continue;
-      pen_ = start.pen;
-      cursor_ = start.cursor;
-      std::string bytes;
-      Row row = shown;
-      move_to(bytes, at, row.data());
-      bytes += with_count(n, insert ? '@' : 'P');
-      const auto begin = row.begin() + (first - 1);
-      const auto end = row.begin() + right;
-      if (insert) {
-        std::move_backward(begin, end - n, end);
-      } else {
-        std::move(begin + n, end, begin);
-      }
-      // The cells the terminal frees: blank in its current colours.
-      const auto freed = insert ? begin : end - n;
-      for (auto cell = freed; cell != freed + n; ++cell)
-        *cell = pen_ ? Cell{0x20, static_cast<std::uint8_t>(*pen_ & 0x7F)} : unlike(*cell);
-      paint(bytes, page_row, row, first, right, true);
-      if (bytes.size() < best.size()) {
-        best = std::move(bytes);
-        best_state = PenAndCursor{pen_, cursor_};
-        best_row = std::move(row);
-      }
+    if (screen_.cell(page_row, first + n) == old_cell(first)) {
+      try_plan({Shift{first, n, '@'}}, false);
+      if (last < right) try_plan({Shift{first, n, '@'}, Shift{last + 1, n, 'P'}}, false);
+    }
+    if (screen_.cell(page_row, first) == old_cell(first + n)) {
+      try_plan({Shift{first, n, 'P'}}, false);
+      if (cp437_to_unicode(end_cell.code) == U' ') try_plan({Shift{first, n, 'P'}}, true);
+      if (last - n + 1 > first)
+        try_plan({Shift{first, n, 'P'}, Shift{last - n + 1, n, '@'}}, false);
     }
   }
   pen_ = start.pen;
@@ -170,7 +214,7 @@ int Presenter::erase_run(std::string& out, int page_row, Row& shown, int column,
   while (known && needed > column && shown[static_cast<std::size_t>(needed - 1)] == blank) --needed;
   const int count = needed - column + 1;
   const std::string erase = to_edge ? std::string("\x1b[K") : with_count(count, 'X');
-  if (static_cast<int>(erase.size()) >= count) return 0;
+  if (static_cast<int>(erase.size()) > count) return 0;  // on a tie: the cursor stays
   const int covered = to_edge ? end : needed;
   set_pen(out, blank.attribute);
   move_to(out, *on_terminal(page_row, column), known ? shown.data() : nullptr);

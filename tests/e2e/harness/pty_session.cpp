@@ -207,6 +207,21 @@ void PtySession::signal(int signal_number) {
   if (program_ > 0 && !status_) kill(program_, signal_number);
 }
 
+void PtySession::resize(int rows, int columns) {
+  pump(0ms);  // what the program wrote before belongs to the old size
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+  report_size(rows, columns);
+}
+
+void PtySession::report_size(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+}
+
 void PtySession::feed_emulator(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
@@ -234,6 +249,9 @@ int PtySession::on_settermprop(VTermProp prop, VTermValue* value, void* user) {
       break;
     case VTERM_PROP_CURSORSHAPE:
       self->cursor_shape_ = value->number;
+      break;
+    case VTERM_PROP_CURSORBLINK:
+      self->cursor_blink_ = value->boolean != 0;
       break;
     case VTERM_PROP_ALTSCREEN:
       if (value->boolean) self->alternate_screen_used_ = true;
@@ -399,7 +417,7 @@ bool PtySession::screen_contains(std::string_view text) const {
 CursorState PtySession::cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-  return {position.row + 1, position.col + 1, cursor_visible_, cursor_shape_};
+  return {position.row + 1, position.col + 1, cursor_visible_, cursor_shape_, cursor_blink_};
 }
 
 std::string PtySession::screen_dump() const {
