@@ -421,6 +421,199 @@ TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
   }
 }
 
+// A line of text as the line editor keeps it on the page: from (row,
+// column) on, wrapping at the page's width, each change written from the
+// changed place to the old end, blanks where the line got shorter.
+struct EditedLine {
+  Screen& screen;
+  int row;
+  int column;
+  std::string text;
+  std::uint8_t attribute;
+
+  void show(const std::string& next, std::size_t from, std::size_t cursor) {
+    const std::size_t end = std::max(text.size(), next.size());
+    for (std::size_t i = from; i < end; ++i) {
+      const auto [r, c] = place(i);
+      screen.put(r, c, Cell{static_cast<std::uint8_t>(i < next.size() ? next[i] : ' '), attribute});
+    }
+    text = next;
+    const auto [r, c] = place(cursor);
+    screen.set_cursor(r, c);
+  }
+  std::pair<int, int> place(std::size_t index) const {
+    const int at = column - 1 + static_cast<int>(index);
+    return {row + at / screen.width(), at % screen.width() + 1};
+  }
+};
+
+TEST(PresenterShifts, LineEditsOnWrappingRowsEndAsTheGrid) {
+  for (const auto& [width, terminal_columns] : {std::pair{80, 80}, {40, 40}, {80, 97}}) {
+    SCOPED_TRACE(std::to_string(width) + " on " + std::to_string(terminal_columns));
+    Mirror m(width, 25, terminal_columns);
+    m.start();
+    fill_with_text(m.screen, 0x07);
+    m.screen.fill_rows(3, 24, 0x07);
+    for (int column = 1; column <= width; column += 3) m.screen.put(12, column, Cell{' ', 0x1E});
+    m.screen.set_cursor_shape(CursorShape::underline);
+    EditedLine line{m.screen, 5, 27, "", 0x0E};
+    std::mt19937 random(20261223);
+    auto pick = [&random](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 400; ++round) {
+      std::string next = line.text;
+      const int at = pick(0, static_cast<int>(next.size()));
+      const auto where = static_cast<std::size_t>(at);
+      const int kind = pick(0, 4);
+      std::size_t cursor = where;
+      if (kind == 0 && next.size() < 250) {
+        std::string run;
+        for (int i = pick(1, 16); i > 0; --i) run += static_cast<char>('0' + pick(0, 9));
+        next.insert(where, run);
+        cursor = where + run.size();
+      } else if (kind == 1 && where < next.size()) {
+        next.erase(where, static_cast<std::size_t>(pick(1, 3)));
+      } else if (kind == 2 && where < next.size()) {
+        next[where] = static_cast<char>('a' + pick(0, 25));
+        cursor = where + 1;
+      } else if (kind == 3) {
+        next.resize(where);
+      } else if (next.size() < 250) {
+        next.append(static_cast<std::size_t>(pick(1, 40)), static_cast<char>('A' + pick(0, 25)));
+      }
+      line.show(next, std::min(where, line.text.size()), cursor);
+      m.presenter.flush();
+      ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "round " << round;
+      ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "round " << round;
+    }
+  }
+}
+
+// Row 5 holds "abcdefghij" from column 1, the cursor waits on (5, 4).
+TEST(PresenterShifts, AnEditCostsTheTerminalsOwnSequence) {
+  struct Case {
+    const char* name;
+    std::string row;  // row 5 afterwards
+    int cursor_column;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a character inserted", "abcXdefghij", 5, "\x1b[@X"},
+      {"three characters inserted", "abcXYZdefghij", 7, "\x1b[3@XYZ"},
+      {"a character deleted", "abcefghij", 4, "\x1b[P"},
+      {"Backspace", "abdefghij", 3, "\b\x1b[P"},
+      {"erased to the end", "abc", 4, "\x1b[K"},
+      {"a character typed over", "abcXefghij", 5, "X"},
+      {"a blank at the end, the cursor stays", "abcdefghi", 4, "\x1b[6C \b\x1b[7D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m(80, 25);
+    m.screen.fill_rows(1, 25, 0x07);
+    for (int column = 1; column <= 10; ++column)
+      m.screen.put(5, column, Cell{static_cast<std::uint8_t>('a' + column - 1), 0x07});
+    m.screen.set_cursor(5, 4);
+    m.screen.set_cursor_shape(CursorShape::underline);
+    m.presenter.take_over();
+    for (int column = 1; column <= 80; ++column) {
+      const std::size_t i = static_cast<std::size_t>(column - 1);
+      m.screen.put(5, column,
+                   Cell{static_cast<std::uint8_t>(i < c.row.size() ? c.row[i] : ' '), 0x07});
+    }
+    m.screen.set_cursor(5, c.cursor_column);
+    EXPECT_EQ(m.flushed(), c.bytes);
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+  }
+}
+
+// The terminal's part of the page: the cursor's cell on the terminal's
+// cursor, every cell of the terminal the page's cell at the same offset, the
+// part inside the page.
+::testing::AssertionResult shows_window(const VirtualTerminal& terminal, const Screen& screen) {
+  const VTermPos pos = terminal.cursor();
+  const int top = screen.cursor_row() - pos.row;
+  const int left = screen.cursor_column() - pos.col;
+  const int rows = std::min(terminal.rows(), screen.height());
+  const int columns = std::min(terminal.columns(), screen.width());
+  if (top < 1 || left < 1 || top + rows - 1 > screen.height() ||
+      left + columns - 1 > screen.width())
+    return ::testing::AssertionFailure()
+           << "the part from (" << top << "," << left << ") is not inside the page";
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column) {
+      const Cell want = screen.cell(top + row - 1, left + column - 1);
+      if (VirtualTerminal::glyph(terminal.cell(row, column)) != cp437_to_unicode(want.code))
+        return ::testing::AssertionFailure()
+               << "terminal cell (" << row << "," << column << ") differs from page cell ("
+               << top + row - 1 << "," << left + column - 1 << ")";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PresenterWindow, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
+  struct Case {
+    const char* name;
+    int rows;
+    int columns;
+  };
+  for (const Case c :
+       {Case{"fewer rows", 20, 80}, Case{"fewer columns", 25, 60}, Case{"both", 12, 45},
+        Case{"a single row", 1, 80}, Case{"wider but lower", 10, 100}}) {
+    SCOPED_TRACE(c.name);
+    Mirror m(80, 25);
+    m.start();
+    fill_with_text(m.screen, 0x07);
+    m.screen.set_cursor(9, 27);
+    m.screen.set_cursor_shape(CursorShape::underline);
+    m.presenter.flush();
+
+    m.terminal.resize(c.rows, c.columns);
+    m.presenter.resize(c.rows, c.columns);
+    m.presenter.repaint();
+    ASSERT_TRUE(shows_window(m.terminal, m.screen));
+    ASSERT_TRUE(m.terminal.cursor_visible);
+
+    // Typing along the row, past the terminal's right edge, then down the
+    // page past its bottom, and output with the cursor hidden.
+    for (int column = 27; column <= 80; ++column) {
+      m.screen.put(9, column, Cell{'#', 0x0E});
+      m.screen.set_cursor(9, std::min(column + 1, 80));
+      m.presenter.flush();
+      ASSERT_TRUE(shows_window(m.terminal, m.screen)) << "column " << column;
+    }
+    for (int row = 9; row <= 25; ++row) {
+      m.screen.put(row, 3, Cell{'@', 0x0E});
+      m.screen.set_cursor(row, 4);
+      m.presenter.flush();
+      ASSERT_TRUE(shows_window(m.terminal, m.screen)) << "row " << row;
+    }
+    m.screen.set_cursor_shape(CursorShape::hidden);
+    m.screen.set_cursor(24, 1);
+    for (int line = 0; line < 5; ++line) {
+      m.screen.scroll_up(1, 24, 0x07);
+      m.screen.put(24, 1, Cell{static_cast<std::uint8_t>('0' + line), 0x07});
+    }
+    m.presenter.flush(true);
+    m.screen.set_cursor_shape(CursorShape::block);
+    m.presenter.flush();
+    ASSERT_TRUE(shows_window(m.terminal, m.screen));
+
+    // A size that cannot be read keeps the last one.
+    m.presenter.resize(0, 0);
+    m.presenter.repaint();
+    ASSERT_TRUE(shows_window(m.terminal, m.screen));
+
+    // Grown back: the whole page, as on a terminal never made smaller.
+    m.terminal.resize(25, 80);
+    m.presenter.resize(25, 80);
+    m.presenter.repaint();
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+  }
+}
+
 TEST(PlainText, ControlCodesOfTheConsoleBeforeTheTakeover) {
   const struct {
     std::uint8_t code;

@@ -40,6 +40,12 @@ class VirtualTerminal : public pc::TerminalOutput {
     writes.emplace_back(bytes);
     feed(bytes);
   }
+  // The window made smaller or larger, as a terminal emulator does it.
+  void resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+  }
   // Bytes that reach the terminal from elsewhere (the shell, the user's text).
   void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
