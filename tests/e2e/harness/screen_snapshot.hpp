@@ -22,8 +22,8 @@ struct ScreenSnapshot {
 ScreenSnapshot snapshot(const PtySession& session, int rows, int columns);
 ScreenSnapshot snapshot(const PtySession& session);
 
-// Cell for cell (glyph, colours, blink) and the cursor (place, visibility,
-// shape, blink).
+// Cell for cell (glyph, colours, blink) and the cursor (visibility; when
+// shown, place, shape and blink).
 testing::AssertionResult same_screen(const ScreenSnapshot& expected, const ScreenSnapshot& got);
 
 // Signals a repaint to the program (waiting for a key with the cursor shown),
