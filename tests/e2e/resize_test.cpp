@@ -17,6 +17,8 @@
 namespace loncalc::e2e {
 namespace {
 
+constexpr int kKeyWaitRow = 17;
+
 struct Offset {
   int top;
   int left;
@@ -51,9 +53,12 @@ bool shows_part_with_cursor(const ScreenSnapshot& page, const ScreenSnapshot& te
          shows_part(page, terminal, Offset{want.row - got.row + 1, want.column - got.column + 1});
 }
 
-// With the cursor hidden (output, the key wait), some part of the page.
-std::optional<Offset> part_shown(const ScreenSnapshot& page, const ScreenSnapshot& terminal) {
-  for (int top = 1; top <= page.rows; ++top)
+// With the cursor hidden (output, the key wait): a part of the page that
+// holds `row`.
+std::optional<Offset> part_shown(const ScreenSnapshot& page, const ScreenSnapshot& terminal,
+                                 int row) {
+  const int rows = std::min(terminal.rows, page.rows);
+  for (int top = std::max(1, row - rows + 1); top <= row; ++top)
     for (int left = 1; left <= page.columns; ++left)
       if (shows_part(page, terminal, Offset{top, left})) return Offset{top, left};
   return std::nullopt;
@@ -99,12 +104,15 @@ class Resized : public testing::TestWithParam<Size> {
   PtySession twin;
 };
 
-// Shrunk at the first entry, typed on past the terminal's right edge, grown
-// back, and the run finished.
+// Shrunk at the first entry with the key line on the bottom row, typed on
+// past the terminal's right edge, grown back, and the run finished.
 TEST_P(Resized, AtAnEntry) {
   const Size size = GetParam();
   ASSERT_TRUE(twin.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt));
   ASSERT_TRUE(resized.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt));
+  send(key::ctrl_t);
+  ASSERT_TRUE(twin.wait_for([&] { return twin.row_text(25).starts_with("1"); }));
+  ASSERT_TRUE(resized.wait_for([&] { return resized.row_text(25).starts_with("1"); }));
   resized.resize(size.rows, size.columns);
   ASSERT_TRUE(part_follows_twin());
 
@@ -146,7 +154,8 @@ TEST_P(Resized, DuringOutput) {
   EXPECT_TRUE(both_end_alike());
 }
 
-// Shrunk while the report's key wait waits (the cursor hidden).
+// Shrunk while the report's key wait waits (the cursor hidden, after the
+// key wait's text on row 17).
 TEST_P(Resized, AtTheKeyWait) {
   const Size size = GetParam();
   ASSERT_TRUE(answer_time(twin, "3E37", "0", "0"));
@@ -156,8 +165,8 @@ TEST_P(Resized, AtTheKeyWait) {
   resized.resize(size.rows, size.columns);
   std::optional<Offset> part;
   ASSERT_TRUE(resized.wait_for([&] {
-    part = part_shown(snapshot(twin), snapshot(resized));
-    return part && resized.screen_contains("Hit any key");
+    part = part_shown(snapshot(twin), snapshot(resized), kKeyWaitRow);
+    return part.has_value();
   })) << resized.screen_dump();
   ASSERT_TRUE(grown_back_as_twin());
   ASSERT_TRUE(press_until_exit(resized, "x"));

@@ -3,6 +3,7 @@
 // not the rows sent again.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 #include "harness/driver.hpp"
@@ -60,6 +61,8 @@ TEST(TerminalCost, RejectionAtTheBottomScrollsTheRegion) {
     EXPECT_TRUE(session.row_text(23).starts_with("Redo from start"));
     EXPECT_LT(sent().size(), kRepaintBytes / 10) << "rejection " << i;
     EXPECT_NE(sent().find("\x1b[1;24r"), std::string::npos) << "rejection " << i;
+    std::cout << "[ bytes    ] rejection at the bottom " << sent().size() << " "
+              << testing::PrintToString(sent()) << "\n";
   }
   session.signal(SIGTERM);
   ASSERT_TRUE(session.wait_for_exit());
