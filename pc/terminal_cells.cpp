@@ -242,24 +242,29 @@ void Presenter::move_to(std::string& out, Position target, const Cell* shown) {
 
 // With a wrap pending only CR and absolute moves are sure; otherwise also the
 // moves by a count, BS, LF and reverse index (never at the terminal's bottom
-// or top, where they would scroll).
+// or top, where they would scroll). LF is used only from column 1, where it
+// lands on column 1 also when the terminal turns it into CR LF.
 std::string Presenter::relative_move(TerminalCursor from, Position target,
                                      const Cell* shown) const {
-  std::string vertical;
   const int rows = target.row - from.at.row;
-  if (rows > 0) {
-    vertical = with_count(rows, 'B');
-    keep_shorter(vertical, repeated("\n", rows));
-  } else if (rows < 0) {
-    vertical = with_count(-rows, 'A');
-    keep_shorter(vertical, repeated("\x1bM", -rows));
-  }
+  const auto vertical = [rows](bool at_column_1) {
+    std::string move;
+    if (rows > 0) {
+      move = with_count(rows, 'B');
+      if (at_column_1) keep_shorter(move, repeated("\n", rows));
+    } else if (rows < 0) {
+      move = with_count(-rows, 'A');
+      keep_shorter(move, repeated("\x1bM", -rows));
+    }
+    return move;
+  };
   // On a tie the first of these is taken: the plainest.
   std::string best = rows == 0 ? with_count(target.column, 'G')
                                : sequence::cursor_position(target.row, target.column);
   if (!from.wrap_pending)
-    keep_shorter(best, vertical + horizontal_move(from.at.column, target.column, shown));
-  keep_shorter(best, "\r" + vertical + horizontal_move(1, target.column, shown));
+    keep_shorter(best, vertical(from.at.column == 1) +
+                           horizontal_move(from.at.column, target.column, shown));
+  keep_shorter(best, "\r" + vertical(true) + horizontal_move(1, target.column, shown));
   return best;
 }
 

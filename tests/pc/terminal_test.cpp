@@ -505,7 +505,7 @@ TEST(PresenterShifts, AnEditCostsTheTerminalsOwnSequence) {
       {"Backspace", "abdefghij", 3, "\b\x1b[P"},
       {"erased to the end", "abc", 4, "\x1b[K"},
       {"a character typed over", "abcXefghij", 5, "X"},
-      {"a blank at the end, the cursor stays", "abcdefghi", 4, "\x1b[6C \b\x1b[7D"},
+      {"a blank at the end, the cursor stays", "abcdefghi", 4, "\x1b[6C \x1b[4G"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
