@@ -41,8 +41,8 @@ void typed_key(benchmark::State& state) {
     presenter.flush();
     column = column < 70 ? column + 1 : 27;
   }
-  state.counters["bytes_per_key"] = benchmark::Counter(
-      static_cast<double>(output.bytes), benchmark::Counter::kAvgIterations);
+  state.counters["bytes_per_key"] =
+      benchmark::Counter(static_cast<double>(output.bytes), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

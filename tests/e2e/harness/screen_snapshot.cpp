@@ -46,9 +46,9 @@ testing::AssertionResult same_screen(const ScreenSnapshot& expected, const Scree
   const CursorState& c = expected.cursor;
   const CursorState& d = got.cursor;
   // A hidden cursor has no place to be seen at.
-  const bool cursor_same = c.visible == d.visible &&
-                           (!c.visible || (c.row == d.row && c.column == d.column &&
-                                           c.shape == d.shape && c.blink == d.blink));
+  const bool cursor_same =
+      c.visible == d.visible && (!c.visible || (c.row == d.row && c.column == d.column &&
+                                                c.shape == d.shape && c.blink == d.blink));
   if (differences == 0 && cursor_same) return testing::AssertionSuccess();
   auto failure = testing::AssertionFailure();
   if (differences) failure << differences << " cells differ:" << report << "\n";
