@@ -5,6 +5,7 @@
 // the blinking underline and block while the editor waits, the terminal's
 // default at the end.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <optional>
 #include <string>
@@ -125,6 +126,30 @@ TEST(HandBack, AfterAnOverflowReportOnTheBottomRows) {
   EXPECT_EQ(lowest_row_in_use(session), cursor.row - 1) << session.screen_dump();
   session.feed_emulator("RC=0\r\n$ ");
   EXPECT_TRUE(session.screen_contains(text::key_wait)) << session.screen_dump();
+}
+
+// A signal that ends the program hands the terminal back at the same place:
+// below the entry's row, the key line on the bottom row moving it up.
+TEST(HandBack, WhenASignalEndsTheProgram) {
+  for (const bool key_line : {false, true}) {
+    SCOPED_TRACE(key_line ? "key line on" : "key line off");
+    PtySession session;
+    ASSERT_TRUE(session.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt));
+    if (key_line) {
+      session.send(key::ctrl_t);
+      ASSERT_TRUE(session.wait_for([&] { return session.row_text(25).starts_with("1"); }));
+    }
+    session.send("12");
+    ASSERT_TRUE(session.wait_for_entry(kHoursRow, std::string(text::hours_prompt) + "12",
+                                       kAfterPrompt + 2));
+    session.signal(SIGTERM);
+    ASSERT_TRUE(session.wait_for_exit()) << session.screen_dump();
+    const int prompt_row = key_line ? kHoursRow - 1 : kHoursRow;
+    EXPECT_TRUE(session.row_text(prompt_row).starts_with(std::string(text::hours_prompt) + "12"))
+        << session.screen_dump();
+    EXPECT_EQ(session.cursor().row, key_line ? 25 : kHoursRow + 1) << session.screen_dump();
+    EXPECT_EQ(session.cursor().column, 1);
+  }
 }
 
 TEST(CursorShape, BlinksWhileTheEditorWaitsAndIsTheTerminalsAtTheEnd) {
