@@ -79,11 +79,9 @@ void Presenter::send_row(std::string& out, int page_row, int first, int last) {
   Row best_row = shown;
   paint(best, page_row, best_row, first, last, true);
   PenAndCursor best_state{pen_, cursor_};
-  if (right_edge_is_terminals()) {
-    pen_ = start.pen;
-    cursor_ = start.cursor;
-    try_shifts(best, best_state, best_row, page_row, shown, first, last);
-  }
+  pen_ = start.pen;
+  cursor_ = start.cursor;
+  try_shifts(best, best_state, best_row, page_row, shown, first, last);
   out += best;
   pen_ = best_state.pen;
   cursor_ = best_state.cursor;
@@ -133,10 +131,10 @@ void apply(std::vector<Cell>& row, int right, const Shift& shift, Cell freed) {
 
 }  // namespace
 
-// For a shift by n from `first`: the shift alone, or with the opposite shift
-// just after the last changed cell, which puts back the cells beyond it (the
-// blanks after a line, in whatever colours they have); a delete also with the
-// colours of the row's end cell, which it frees.
+// For a shift by n from `first`: the shift alone, or paired with the
+// opposite shift at the last changed cell, which puts back the cells beyond
+// it (the blanks after a line, in whatever colours they have); a delete also
+// with the colours of the row's end cell, which it frees.
 void Presenter::try_shifts_from(std::string& best, PenAndCursor& best_state, Row& best_row,
                                 int page_row, const Row& shown, int first, int last) {
   // The freed cells take the terminal's current colours, which must be known.
@@ -166,14 +164,18 @@ void Presenter::try_shifts_from(std::string& best, PenAndCursor& best_state, Row
       best_row = std::move(row);
     }
   };
+  // A shift alone moves cells up to the terminal's last column, so it is
+  // used only where that is the page's; a delete followed by an insert puts
+  // back every cell after the last changed one, beyond the page's width too.
+  const bool alone = right_edge_is_terminals();
   for (int n = 1; n <= std::min(last - first, kLongestShift) && first + n <= right; ++n) {
     if (screen_.cell(page_row, first + n) == old_cell(first)) {
-      try_plan({Shift{first, n, '@'}}, false);
-      if (last < right) try_plan({Shift{first, n, '@'}, Shift{last + 1, n, 'P'}}, false);
+      if (alone) try_plan({Shift{first, n, '@'}}, false);
+      try_plan({Shift{last - n + 1, n, 'P'}, Shift{first, n, '@'}}, false);
     }
     if (screen_.cell(page_row, first) == old_cell(first + n)) {
-      try_plan({Shift{first, n, 'P'}}, false);
-      if (cp437_to_unicode(end_cell.code) == U' ') try_plan({Shift{first, n, 'P'}}, true);
+      if (alone) try_plan({Shift{first, n, 'P'}}, false);
+      if (alone && cp437_to_unicode(end_cell.code) == U' ') try_plan({Shift{first, n, 'P'}}, true);
       if (last - n + 1 > first)
         try_plan({Shift{first, n, 'P'}, Shift{last - n + 1, n, '@'}}, false);
     }

@@ -27,6 +27,7 @@ constexpr int kBottomRow = 24;  // of the text viewport
 // A change that goes on over further rows: on each, the terminal's insert or
 // delete, the character that moves across the row's end, and the step there.
 constexpr std::size_t kPerFurtherRow = 13;
+constexpr std::size_t kPairedStep = 8;
 
 // The line editor's line as the test expects it after a key.
 struct Line {
@@ -143,6 +144,7 @@ struct Place {
   int before;  // characters before the cursor
   int tail;    // characters after it
   bool bottom;
+  int columns = 80;  // of the terminal; the page is 80 wide
 };
 
 struct EditCase {
@@ -226,7 +228,7 @@ class EditingKey : public testing::TestWithParam<EditCase> {
 
 TEST_P(EditingKey, CostsAFewBytesAndLeavesTheScreenARepaintShows) {
   const EditCase c = GetParam();
-  PtySession session;
+  PtySession session({.columns = c.place.columns});
   ASSERT_TRUE(session.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt + 0))
       << session.screen_dump();
   if (c.place.bottom) {
@@ -281,7 +283,12 @@ TEST_P(EditingKey, CostsAFewBytesAndLeavesTheScreenARepaintShows) {
     // The rows the key can change: from the cursor's row to the line's end.
     const std::size_t lowest_cursor = std::min(line.cursor, cursor_before);
     const int touched = rows - (kPromptLength + static_cast<int>(lowest_cursor)) / kWidth;
-    EXPECT_LE(sent, key.most + kPerFurtherRow * static_cast<std::size_t>(touched - 1))
+    // On a terminal wider than the page, an insert or delete is paired with
+    // its opposite (so that the columns beyond the page stay): a step more
+    // on each row.
+    const std::size_t pairing = c.place.columns > kWidth ? kPairedStep : 0;
+    EXPECT_LE(sent, key.most + kPerFurtherRow * static_cast<std::size_t>(touched - 1) +
+                        pairing * static_cast<std::size_t>(touched))
         << touched << " rows";
     if (key.at_the_end >= 0 && c.place.tail == 0 && !c.place.bottom &&
         (kPromptLength + c.place.before) % kWidth != kWidth - 1) {
@@ -305,6 +312,8 @@ std::vector<EditCase> edit_cases() {
       {"bottom, tail 10", 4, 10, true},
       {"bottom, tail 100", 4, 100, true},
       {"bottom, right edge", 53, 0, true},
+      {"tail 10 on a wider terminal", 4, 10, false, 100},
+      {"tail 100 on a wider terminal", 4, 100, false, 100},
   };
   std::vector<EditCase> cases;
   for (const Place& place : places)
