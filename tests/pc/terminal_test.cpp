@@ -457,6 +457,19 @@ TEST(PresenterShifts, LineEditsOnWrappingRowsEndAsTheGrid) {
     for (int column = 1; column <= width; column += 3) m.screen.put(12, column, Cell{' ', 0x1E});
     m.screen.set_cursor_shape(CursorShape::underline);
     EditedLine line{m.screen, 5, 27, "", 0x0E};
+    m.presenter.flush();
+    // Something else wrote beyond the page's width, on the line's rows: it
+    // stays through every edit.
+    for (int row = 5; row <= 9; ++row)
+      for (int column = width + 1; column <= terminal_columns; ++column)
+        m.terminal.feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H@");
+    m.presenter.repaint();
+    const auto beyond_kept = [&] {
+      for (int row = 5; row <= 9; ++row)
+        for (int column = width + 1; column <= terminal_columns; ++column)
+          if (VirtualTerminal::glyph(m.terminal.cell(row, column)) != U'@') return false;
+      return true;
+    };
     std::mt19937 random(20261223);
     auto pick = [&random](int low, int high) {
       return std::uniform_int_distribution<int>(low, high)(random);
@@ -486,6 +499,7 @@ TEST(PresenterShifts, LineEditsOnWrappingRowsEndAsTheGrid) {
       m.presenter.flush();
       ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "round " << round;
       ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "round " << round;
+      ASSERT_TRUE(beyond_kept()) << "round " << round;
     }
   }
 }
