@@ -321,14 +321,15 @@ std::vector<EditCase> edit_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, EditingKey, testing::ValuesIn(edit_cases()), [](const auto& info) {
-  std::string name =
-      std::string(info.param.place.name) + (info.param.insert ? "_insert" : "_overwrite");
-  std::replace_if(
-      name.begin(), name.end(),
-      [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(
+    Places, EditingKey, testing::ValuesIn(edit_cases()), [](const auto& case_info) {
+      std::string name = std::string(case_info.param.place.name) +
+                         (case_info.param.insert ? "_insert" : "_overwrite");
+      std::replace_if(
+          name.begin(), name.end(),
+          [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      return name;
+    });
 
 }  // namespace
 }  // namespace loncalc::e2e

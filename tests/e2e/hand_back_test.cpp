@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\x14"
                      "1\r2\r3\r\r",
                      25, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 // Rejected entries until the entries reach the bottom, then an overflow:
 // the report and its key wait at the bottom rows, and after the key the

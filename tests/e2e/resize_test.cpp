@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Resized,
                          testing::Values(Size{"FewerRows", 20, 80}, Size{"FewerColumns", 25, 60},
                                          Size{"Both", 15, 60}, Size{"Small", 8, 45},
                                          Size{"WiderButLower", 12, 100}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& case_info) { return case_info.param.name; });
 
 // A size of 0 x 0 is not a size: the terminal keeps showing the whole page.
 TEST(ResizedTo, NothingKeepsTheLastSize) {
