@@ -403,6 +403,9 @@ TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
     EXPECT_EQ(pos.row + 1, c.cursor_row);
     EXPECT_EQ(pos.col + 1, 1);
     // The page stays in place, or one row higher after the scroll.
+    if (!c.scrolled) {
+      EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    }
     const int shift = c.scrolled ? 1 : 0;
     for (int row = 1 + shift; row <= 25; ++row)
       for (int column = 1; column <= 80; ++column) {
