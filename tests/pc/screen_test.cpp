@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,57 @@ TEST(ScreenChanges, TheRowsAndColumnsThatChanged) {
     c.operations(screen);
     EXPECT_EQ(describe(screen.take_changes()), c.changes);
     EXPECT_EQ(describe(screen.take_changes()), "") << "taken once";
+  }
+}
+
+// Random writes, fills and scrolls: every cell outside the reported changes
+// holds what it held at the last take, moved by the scrolls made since.
+TEST(ScreenChanges, EveryCellOutsideTheChangesIsTheOldCellMoved) {
+  Screen screen(20, 12);
+  std::mt19937 random(1223);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto cells = [&screen] {
+    std::vector<Cell> all;
+    for (int row = 1; row <= screen.height(); ++row)
+      for (int column = 1; column <= screen.width(); ++column)
+        all.push_back(screen.cell(row, column));
+    return all;
+  };
+  screen.take_changes();
+  for (int round = 0; round < 500; ++round) {
+    std::vector<Cell> old = cells();
+    for (int step = pick(0, 6); step > 0; --step) {
+      const int what = pick(0, 9);
+      if (what < 7) {
+        screen.put(
+            pick(1, 12), pick(1, 20),
+            Cell{static_cast<std::uint8_t>(pick('a', 'e')), static_cast<std::uint8_t>(pick(0, 2))});
+      } else if (what == 7) {
+        const int top = pick(1, 12);
+        screen.fill_rows(top, pick(top, 12), static_cast<std::uint8_t>(pick(0, 2)));
+      } else {
+        const int top = pick(1, 12);
+        const int bottom = pick(top, 12);
+        screen.scroll_up(top, bottom, static_cast<std::uint8_t>(pick(0, 2)));
+        // The old content moves the same way, the freed row unknown.
+        for (int row = top; row < bottom; ++row)
+          for (int column = 1; column <= 20; ++column)
+            old[static_cast<std::size_t>((row - 1) * 20 + column - 1)] =
+                old[static_cast<std::size_t>(row * 20 + column - 1)];
+      }
+    }
+    screen.take_scrolls();
+    std::vector<bool> reported(12 * 20, false);
+    for (const RowChange& change : screen.take_changes())
+      for (int column = change.first; column <= change.last; ++column)
+        reported[static_cast<std::size_t>((change.row - 1) * 20 + column - 1)] = true;
+    const std::vector<Cell> now = cells();
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (!reported[i]) {
+        ASSERT_EQ(now[i], old[i]) << "round " << round << ", cell " << i;
+      }
   }
 }
 
