@@ -109,7 +109,6 @@ class Presenter {
   int view_columns() const;
   int view_bottom() const { return view_top_ + view_rows() - 1; }
   int view_right() const { return view_left_ + view_columns() - 1; }
-  bool narrower_than_page() const { return terminal_columns_ < screen_.width(); }
   bool lower_than_page() const { return terminal_rows_ < screen_.height(); }
   // The page's last column shown is the terminal's last column, so that the
   // terminal's insert, delete and erase to the end touch only page cells.
