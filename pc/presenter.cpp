@@ -1,61 +1,37 @@
 #include "pc/presenter.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/dos.hpp"
+#include "pc/presenter_sequences.hpp"
 
 namespace loncalc::pc {
 namespace {
 
-constexpr std::string_view kCsi = "\x1b[";
+using sequence::kCsi;
+
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetRegion = "\x1b[r";
-
-// The PC's colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
-// light grey) as the terminal's: the PC puts blue in bit 0, the terminal red.
-constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int foreground_code(std::uint8_t attribute) {
-  const int colour = attribute & 0x0F;
-  return (colour < 8 ? 30 : 90) + kTerminalColour[colour & 7];
-}
-int background_code(std::uint8_t attribute) {
-  return 40 + kTerminalColour[(attribute >> 4) & 7];
-}
-bool blinks(std::uint8_t attribute) {
-  return (attribute & 0x80) != 0;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-std::string cursor_position(int row, int column) {
-  return std::string(kCsi) + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
+constexpr std::string_view kResetColours = "\x1b[0m";
 
 std::string_view cursor_shape_sequence(CursorShape shape) {
   switch (shape) {
     case CursorShape::underline:
-      return "\x1b[4 q";
+      return "\x1b[3 q";  // blinking, as the PC's cursor blinks
     case CursorShape::block:
-      return "\x1b[2 q";
+      return "\x1b[1 q";
     default:
       return "\x1b[0 q";
   }
+}
+
+bool row_holds_something(const Screen& screen, int row) {
+  for (int column = 1; column <= screen.width(); ++column)
+    if (holds_something(screen.cell(row, column))) return true;
+  return false;
 }
 
 }  // namespace
@@ -66,7 +42,7 @@ void FdOutput::write(std::string_view bytes) {
 
 std::string glyph_utf8(std::uint8_t code) {
   std::string out;
-  append_utf8(out, cp437_to_unicode(code));
+  sequence::append_utf8(out, cp437_to_unicode(code));
   return out;
 }
 
@@ -77,19 +53,52 @@ std::string plain_text(std::uint8_t code) {
 }
 
 std::string give_back_sequence(int row, int column) {
-  return cursor_position(row, column) +
+  return std::string(kCsi) + std::to_string(row) + ';' + std::to_string(column) + 'H' +
          std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
-         std::string(kShowCursor) + "\x1b[0m";
+         std::string(kShowCursor) + std::string(kResetColours);
 }
 
-Presenter::Presenter(Screen& screen, TerminalOutput& output, int terminal_columns)
+bool holds_something(Cell cell) {
+  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
+}
+
+Presenter::Presenter(Screen& screen, TerminalOutput& output, int terminal_columns,
+                     int terminal_rows)
     : screen_(screen),
       output_(output),
       terminal_columns_(std::max(terminal_columns, screen.width())),
+      terminal_rows_(std::max(terminal_rows, screen.height())),
       shadow_(static_cast<std::size_t>(screen.width() * screen.height())) {}
 
-Cell& Presenter::shadow(int row, int column) {
-  return shadow_[static_cast<std::size_t>((row - 1) * screen_.width() + (column - 1))];
+int Presenter::view_rows() const {
+  return std::min(terminal_rows_, screen_.height());
+}
+
+int Presenter::view_columns() const {
+  return std::min(terminal_columns_, screen_.width());
+}
+
+// A terminal smaller than the page shows the part of it that holds the
+// cursor. The part moves only as far as it must to keep the cursor in it, so
+// the rows and columns around the place being typed stay where they were.
+void Presenter::follow_cursor() {
+  const int rows = view_rows();
+  const int columns = view_columns();
+  int top = std::clamp(view_top_, screen_.cursor_row() - rows + 1, screen_.cursor_row());
+  top = std::clamp(top, 1, screen_.height() - rows + 1);
+  int left = std::clamp(view_left_, screen_.cursor_column() - columns + 1, screen_.cursor_column());
+  left = std::clamp(left, 1, screen_.width() - columns + 1);
+  if (top == view_top_ && left == view_left_) return;
+  view_top_ = top;
+  view_left_ = left;
+  shadow_valid_ = false;  // the whole part is sent at its new place
+}
+
+std::optional<Presenter::Position> Presenter::on_terminal(int page_row, int page_column) const {
+  if (page_row < view_top_ || page_row > view_bottom() || page_column < view_left_ ||
+      page_column > view_right())
+    return std::nullopt;
+  return Position{page_row - view_top_ + 1, page_column - view_left_ + 1};
 }
 
 void Presenter::forget_terminal_state() {
@@ -103,71 +112,134 @@ void Presenter::forget_terminal_state() {
 void Presenter::take_over() {
   taken_over_ = true;
   forget_terminal_state();
+  follow_cursor();
   std::string out;
   set_pen(out, normal_attribute);
   out += kCsi;
   out += "H";
   out += kCsi;
   out += "2J";
-  cursor_ = Position{1, 1};
+  cursor_ = TerminalCursor{Position{1, 1}};
   std::fill(shadow_.begin(), shadow_.end(), Cell{});
   shadow_valid_ = true;
   screen_.take_scrolls();  // the grid is compared whole against the blank terminal
-  send_cells(out);
-  send_cursor(out);
+  screen_.take_changes();
+  find_lowest_row_in_use(screen_.height());
+  for (int row = view_top_; row <= view_bottom(); ++row)
+    send_row(out, row, view_left_, view_right());
+  if (screen_.cursor_shape() == CursorShape::hidden) {
+    out.insert(0, kHideCursor);
+    cursor_visible_ = false;
+  } else {
+    send_cursor(out);
+  }
   output_.write(out);
 }
 
-void Presenter::flush() {
+std::string Presenter::flush_bytes() {
+  follow_cursor();
+  std::string body;
+  send_scrolls(body);
+  send_cells(body);
+  return body;
+}
+
+bool Presenter::hide_held_back() const {
+  return taken_over_ && screen_.cursor_shape() == CursorShape::hidden && cursor_visible_ != false;
+}
+
+void Presenter::flush(bool waiting) {
   if (!taken_over_) return;
-  std::string out;
-  if (screen_.cursor_shape() == CursorShape::hidden && cursor_visible_ != false) {
-    out += kHideCursor;
-    cursor_visible_ = false;
+  std::string out = flush_bytes();
+  if (screen_.cursor_shape() == CursorShape::hidden) {
+    // The cursor hides in the write that changes the cells, before them.
+    if (cursor_visible_ != false) {
+      if (out.empty() && !waiting) return;
+      out.insert(0, kHideCursor);
+      cursor_visible_ = false;
+    }
+  } else {
+    send_cursor(out);
   }
-  send_scrolls(out);
-  send_cells(out);
-  send_cursor(out);
   if (!out.empty()) output_.write(out);
 }
 
 void Presenter::repaint() {
   if (!taken_over_) return;
   forget_terminal_state();
-  flush();
+  flush(true);
+}
+
+void Presenter::resize(int terminal_rows, int terminal_columns) {
+  if (terminal_rows <= 0 || terminal_columns <= 0) return;  // unknown: the last size stays
+  if (terminal_rows == terminal_rows_ && terminal_columns == terminal_columns_) return;
+  terminal_rows_ = terminal_rows;
+  terminal_columns_ = terminal_columns;
+  forget_terminal_state();  // the terminal may have moved or cut what it showed
 }
 
 void Presenter::restore(int print_row, int print_column) {
   if (!taken_over_) return;
-  std::string out;
-  send_scrolls(out);
-  send_cells(out);
-  const int row = std::clamp(print_row, 1, screen_.height());
-  const int column = std::clamp(print_column, 1, screen_.width());
-  out += give_back_sequence(row, column);
+  screen_.set_cursor(print_row, print_column);
+  std::string out = flush_bytes();
+  out += hand_back_sequence();
   output_.write(out);
   pen_.reset();
-  cursor_ = Position{row, column};
+  cursor_.reset();
   cursor_visible_ = true;
   cursor_shape_ = CursorShape::terminal_default;
 }
 
-// Runs of scrolls of the same rows in the same attribute become one scroll of
-// the terminal's region by as many rows. The rows that the terminal frees are
-// blank in its current colours; whether they blink differs from terminal to
-// terminal, so the shadow takes them as not blinking and a blinking blank is
-// sent again as a cell.
+// The shell's next output goes below everything the program showed; when
+// that is below the terminal's last row, the terminal moves up by a line
+// (after the colours are reset, so that the new row is in the shell's).
+std::string Presenter::hand_back_sequence() const {
+  const int row = std::clamp(lowest_in_use_ - view_top_ + 2, 1, view_rows() + 1);
+  if (row <= terminal_rows_) return give_back_sequence(row, 1);
+  return give_back_sequence(terminal_rows_, 1) + "\n";
+}
+
+void Presenter::find_lowest_row_in_use(int from) {
+  for (int row = std::min(from, screen_.height()); row >= 1; --row)
+    if (row_holds_something(screen_, row)) {
+      lowest_in_use_ = row;
+      return;
+    }
+  lowest_in_use_ = 0;
+}
+
+void Presenter::note_row_in_use(int page_row) {
+  if (page_row > lowest_in_use_) {
+    if (row_holds_something(screen_, page_row)) lowest_in_use_ = page_row;
+  } else if (page_row == lowest_in_use_ && !row_holds_something(screen_, page_row)) {
+    find_lowest_row_in_use(page_row - 1);
+  }
+}
+
+// Scrolls of the same rows in a row become one scroll of the terminal's
+// region by as many rows. The rows that the terminal frees are blank in its
+// current colours, never blinking (terminals differ there); the page marks
+// them changed, so where the page's blanks differ they are sent as cells.
 void Presenter::send_scrolls(std::string& out) {
-  std::vector<Scroll> scrolls = screen_.take_scrolls();
-  if (!shadow_valid_) return;
+  const std::vector<Scroll> scrolls = screen_.take_scrolls();
+  for (const Scroll& s : scrolls) {
+    if (lowest_in_use_ > s.top && lowest_in_use_ <= s.bottom)
+      --lowest_in_use_;
+    else if (lowest_in_use_ == s.top)
+      find_lowest_row_in_use(s.top - 1);
+  }
+  if (!shadow_valid_ || scrolls.empty()) return;
+  if (lower_than_page()) {
+    shadow_valid_ = false;  // the rows shown are a part of the page: sent again
+    return;
+  }
   const int width = screen_.width();
   std::optional<Position> region;  // top and bottom row of the region in force
   for (std::size_t i = 0; i < scrolls.size();) {
     const Scroll s = scrolls[i];
     std::size_t j = i + 1;
-    while (j < scrolls.size() && scrolls[j].top == s.top && scrolls[j].bottom == s.bottom &&
-           scrolls[j].attribute == s.attribute)
-      ++j;
+    while (j < scrolls.size() && scrolls[j].top == s.top && scrolls[j].bottom == s.bottom) ++j;
+    const std::uint8_t attribute = scrolls[j - 1].attribute;
     const int height = s.bottom - s.top + 1;
     const int count = std::min(static_cast<int>(j - i), height);
     i = j;
@@ -176,15 +248,12 @@ void Presenter::send_scrolls(std::string& out) {
       out += std::string(kCsi) + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
       region = Position{s.top, s.bottom};
     }
-    set_pen(out, s.attribute);
-    out += kCsi;
-    if (count > 1) out += std::to_string(count);
-    out += 'S';
+    set_pen(out, attribute);
+    out += sequence::with_count(count, 'S');
     auto first = shadow_.begin() + (s.top - 1) * width;
     auto last = shadow_.begin() + s.bottom * width;
     std::move(first + count * width, last, first);
-    std::fill(last - count * width, last,
-              Cell{blank, static_cast<std::uint8_t>(s.attribute & 0x7F)});
+    std::fill(last - count * width, last, Cell{blank, static_cast<std::uint8_t>(attribute & 0x7F)});
   }
   if (region) {
     out += kResetRegion;
@@ -192,62 +261,17 @@ void Presenter::send_scrolls(std::string& out) {
   }
 }
 
-void Presenter::send_cells(std::string& out) {
-  for (int row = 1; row <= screen_.height(); ++row)
-    for (int column = 1; column <= screen_.width(); ++column) {
-      const Cell cell = screen_.cell(row, column);
-      if (shadow_valid_ && shadow(row, column) == cell) continue;
-      send_cell(out, row, column, cell);
-    }
-  shadow_valid_ = true;
-}
-
-void Presenter::send_cell(std::string& out, int row, int column, Cell cell) {
-  move_to(out, Position{row, column});
-  set_pen(out, cell.attribute);
-  append_utf8(out, cp437_to_unicode(cell.code));
-  shadow(row, column) = cell;
-  // On the terminal's last column the cursor stays put with a wrap pending;
-  // the next cell is then placed explicitly.
-  if (column < terminal_columns_)
-    cursor_ = Position{row, column + 1};
-  else
-    cursor_.reset();
-}
-
-// The cheapest way there: unchanged cells just left of the target are written
-// again when that is shorter than a cursor move.
-void Presenter::move_to(std::string& out, Position target) {
-  if (cursor_ == target) return;
-  const std::string move = cursor_ && cursor_->row == target.row
-                               ? std::string(kCsi) + std::to_string(target.column) + 'G'
-                               : cursor_position(target.row, target.column);
-  if (cursor_ && shadow_valid_ && pen_ && cursor_->row == target.row &&
-      cursor_->column < target.column) {
-    std::string gap;
-    for (int column = cursor_->column; column < target.column && gap.size() < move.size();
-         ++column) {
-      const Cell cell = shadow(target.row, column);
-      if (cell.attribute != *pen_) {
-        gap = move;
-        break;
-      }
-      append_utf8(gap, cp437_to_unicode(cell.code));
-    }
-    if (gap.size() < move.size()) {
-      out += gap;
-      cursor_ = target;
-      return;
-    }
-  }
-  out += move;
-  cursor_ = target;
-}
-
 // Only what differs from the terminal's current colours is sent; colours that
 // are unknown are set from scratch.
 void Presenter::set_pen(std::string& out, std::uint8_t attribute) {
   if (pen_ == attribute) return;
+  static constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const auto foreground = [](std::uint8_t a) {
+    const int colour = a & 0x0F;
+    return (colour < 8 ? 30 : 90) + kTerminalColour[colour & 7];
+  };
+  const auto background = [](std::uint8_t a) { return 40 + kTerminalColour[(a >> 4) & 7]; };
+  const auto blinks = [](std::uint8_t a) { return (a & 0x80) != 0; };
   std::string params;
   auto add = [&params](int code) {
     if (!params.empty()) params += ';';
@@ -255,12 +279,12 @@ void Presenter::set_pen(std::string& out, std::uint8_t attribute) {
   };
   if (!pen_) {
     add(0);
-    add(foreground_code(attribute));
-    add(background_code(attribute));
+    add(foreground(attribute));
+    add(background(attribute));
     if (blinks(attribute)) add(5);
   } else {
-    if (foreground_code(*pen_) != foreground_code(attribute)) add(foreground_code(attribute));
-    if (background_code(*pen_) != background_code(attribute)) add(background_code(attribute));
+    if (foreground(*pen_) != foreground(attribute)) add(foreground(attribute));
+    if (background(*pen_) != background(attribute)) add(background(attribute));
     if (blinks(*pen_) != blinks(attribute)) add(blinks(attribute) ? 5 : 25);
   }
   out += kCsi;
@@ -271,12 +295,14 @@ void Presenter::set_pen(std::string& out, std::uint8_t attribute) {
 
 void Presenter::send_cursor(std::string& out) {
   const CursorShape shape = screen_.cursor_shape();
-  if (shape == CursorShape::hidden) {
-    if (cursor_visible_ != false) out += kHideCursor;
-    cursor_visible_ = false;
-    return;
+  const std::optional<Position> target = on_terminal(screen_.cursor_row(), screen_.cursor_column());
+  if (target) {
+    const Cell* shown =
+        shadow_valid_
+            ? &shadow_[static_cast<std::size_t>((screen_.cursor_row() - 1) * screen_.width())]
+            : nullptr;
+    move_to(out, *target, shown);
   }
-  move_to(out, Position{screen_.cursor_row(), screen_.cursor_column()});
   if (cursor_shape_ != shape) out += cursor_shape_sequence(shape);
   if (cursor_visible_ != true) out += kShowCursor;
   cursor_shape_ = shape;

@@ -2,8 +2,10 @@
 // The presenter: mirrors the text page onto a terminal. It keeps a shadow of
 // what the terminal shows and, on each flush, sends only what changed since
 // the last one, in a single write: the pending scrolls as a scroll of the
-// terminal's region, then the changed cells, then the cursor. It never uses
-// the terminal's alternate screen, so what it drew stays when the program ends.
+// terminal's region, then the changed cells (with the terminal's own insert,
+// delete and erase of characters where they are shorter), then the cursor.
+// It never uses the terminal's alternate screen, so what it drew stays when
+// the program ends.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,10 +49,15 @@ std::string plain_text(std::uint8_t code);
 // terminal's colours reset. The cells on the screen keep their colours.
 std::string give_back_sequence(int row, int column);
 
+// A cell that shows something: a glyph that is not blank, or a background
+// that is not black.
+bool holds_something(Cell cell);
+
 class Presenter {
  public:
-  // The terminal has at least screen.width() columns and screen.height() rows.
-  Presenter(Screen& screen, TerminalOutput& output, int terminal_columns);
+  // The terminal has at least screen.width() columns and, when
+  // terminal_rows is 0, screen.height() rows.
+  Presenter(Screen& screen, TerminalOutput& output, int terminal_columns, int terminal_rows = 0);
 
   // Blanks the terminal's rows (every column, also those beyond the screen's
   // width) and starts mirroring the grid; the grid is sent in the same write.
@@ -58,13 +65,24 @@ class Presenter {
   bool taken_over() const { return taken_over_; }
 
   // Sends what changed since the last flush (nothing at all when nothing did).
-  void flush();
+  // A cursor that is only to be hidden waits for the next write that has
+  // cells in it, unless the program is about to wait (`waiting`).
+  void flush(bool waiting = false);
+  bool hide_held_back() const;
   // Sends everything again: the terminal's contents are unknown (after a stop
   // and continue, or a resize). Columns beyond the screen's width are left.
   void repaint();
-  // The last flush, then the terminal given back with the cursor at the print
-  // position (a print column of W + 1 stands on column W).
+  // The terminal's size now; a size of 0 (unknown) keeps the last one. While
+  // the terminal is smaller than the page, it shows the part of the page that
+  // holds the cursor; the next flush or repaint shows the change.
+  void resize(int terminal_rows, int terminal_columns);
+  // The last flush, then the terminal given back (see hand_back_sequence).
   void restore(int print_row, int print_column);
+  // The bytes that give the terminal back now: the terminal's cursor at
+  // column 1 of the row after the lowest row that holds anything (a line fed
+  // at the bottom row when that row is below the terminal), the default
+  // cursor shape, the cursor shown, the colours reset.
+  std::string hand_back_sequence() const;
 
  private:
   struct Position {
@@ -72,29 +90,74 @@ class Presenter {
     int column;
     friend bool operator==(const Position&, const Position&) = default;
   };
+  // The terminal's cursor. On the terminal's last column after a character
+  // was written there, a wrap is pending: only CR or an absolute move is
+  // certain to land where meant.
+  struct TerminalCursor {
+    Position at;
+    bool wrap_pending = false;
+  };
+  struct PenAndCursor {
+    std::optional<std::uint8_t> pen;
+    std::optional<TerminalCursor> cursor;
+  };
+  using Row = std::vector<Cell>;  // one page row, column c at index c - 1
 
+  // The page's part on the terminal: page row view_top_ on terminal row 1,
+  // page column view_left_ on terminal column 1.
+  int view_rows() const;
+  int view_columns() const;
+  int view_bottom() const { return view_top_ + view_rows() - 1; }
+  int view_right() const { return view_left_ + view_columns() - 1; }
+  bool lower_than_page() const { return terminal_rows_ < screen_.height(); }
+  // The page's last column shown is the terminal's last column, so that the
+  // terminal's insert, delete and erase to the end touch only page cells.
+  bool right_edge_is_terminals() const { return terminal_columns_ <= screen_.width(); }
+  void follow_cursor();
+  std::optional<Position> on_terminal(int page_row, int page_column) const;
+
+  std::string flush_bytes();
   void send_scrolls(std::string& out);
   void send_cells(std::string& out);
+  void send_row(std::string& out, int page_row, int first, int last);
+  void paint(std::string& out, int page_row, Row& shown, int first, int last, bool known);
+  int erase_run(std::string& out, int page_row, Row& shown, int column, bool known);
+  void try_shifts(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
+                  const Row& shown, int first, int last);
+  void try_shifts_from(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
+                       const Row& shown, int first, int last);
+  void put_glyph(std::string& out, Cell cell);
   void send_cursor(std::string& out);
-  void send_cell(std::string& out, int row, int column, Cell cell);
-  void move_to(std::string& out, Position target);
+  void move_to(std::string& out, Position target, const Cell* shown);
+  std::string relative_move(TerminalCursor from, Position target, const Cell* shown) const;
+  std::string horizontal_move(int from, int to, const Cell* shown) const;
   void set_pen(std::string& out, std::uint8_t attribute);
-  Cell& shadow(int row, int column);
+  Row shadow_row(int page_row) const;
+  void store_shadow_row(int page_row, const Row& row);
   void forget_terminal_state();
+  void find_lowest_row_in_use(int from);
+  void note_row_in_use(int page_row);
 
   Screen& screen_;
   TerminalOutput& output_;
   int terminal_columns_;
+  int terminal_rows_;
+  int view_top_ = 1;
+  int view_left_ = 1;
   bool taken_over_ = false;
-  // What the terminal shows; only meaningful while shadow_valid_.
+  // What the terminal shows of each page cell in the view; only meaningful
+  // while shadow_valid_.
   std::vector<Cell> shadow_;
   bool shadow_valid_ = false;
   // The terminal's current colours, cursor position, visibility and shape;
   // nullopt where unknown (then the next flush sets them explicitly).
   std::optional<std::uint8_t> pen_;
-  std::optional<Position> cursor_;
+  std::optional<TerminalCursor> cursor_;
   std::optional<bool> cursor_visible_;
   std::optional<CursorShape> cursor_shape_;
+  // The lowest page row that holds something (0: none), kept as the rows
+  // change, so that the hand-back is known at every moment at no cost.
+  int lowest_in_use_ = 0;
 };
 
 }  // namespace loncalc::pc

@@ -37,6 +37,15 @@ struct Scroll {
   std::uint8_t attribute;
 };
 
+// The columns first..last (1-based, inclusive) of a row that may differ from
+// what they held at the last take_changes(), once the scrolls made since then
+// are applied to that old content.
+struct RowChange {
+  int row;
+  int first;
+  int last;
+};
+
 class Screen {
  public:
   Screen(int width, int height);
@@ -58,9 +67,19 @@ class Screen {
 
   // The scrolls made since the last call, oldest first.
   std::vector<Scroll> take_scrolls();
+  // The rows changed since the last call, top first. A present costs what
+  // changed, not the size of the page.
+  std::vector<RowChange> take_changes();
 
  private:
   int index(int row, int column) const;
+  void mark_changed(int row, int first, int last);
+
+  // Per row, the changed columns; first == 0 for an unchanged row.
+  struct Span {
+    int first = 0;
+    int last = 0;
+  };
 
   int width_;
   int height_;
@@ -69,6 +88,8 @@ class Screen {
   int cursor_column_ = 1;
   CursorShape cursor_shape_ = CursorShape::terminal_default;
   std::vector<Scroll> scrolls_;
+  std::vector<Span> changed_;
+  std::vector<int> changed_rows_;  // the rows whose span is set, in no order
 };
 
 }  // namespace loncalc::pc

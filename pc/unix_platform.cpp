@@ -90,18 +90,20 @@ void UnixPlatform::present() {
 void UnixPlatform::flush(bool whole) {
   {
     HandlersWaitForTheWrite hold;
-    if (whole)
+    if (whole) {
+      const TerminalSize size = terminal_size(terminal_.fd);
+      presenter_.resize(size.rows, size.columns);
       presenter_.repaint();
-    else
+    } else {
       presenter_.flush();
+    }
   }
   keep_give_back_current();
 }
 
 void UnixPlatform::keep_give_back_current() {
   if (!shown() || !break_checking_off_) return;
-  set_give_back_bytes(terminal_.fd,
-                      give_back_sequence(screen_.cursor_row(), screen_.cursor_column()));
+  set_give_back_bytes(terminal_.fd, presenter_.hand_back_sequence());
 }
 
 void UnixPlatform::on_keyboard_wake() {
@@ -150,8 +152,14 @@ void UnixPlatform::direct_console_output(std::uint8_t c) {
   if (c == control::carriage_return || c == control::line_feed) present_teletype();
 }
 
+// Before the program waits: the report's characters, and a hidden cursor
+// that was held back for the next cells.
 void UnixPlatform::present_teletype() {
   if (teletype_pending_) present();
+  if (shown() && presenter_.hide_held_back()) {
+    HandlersWaitForTheWrite hold;
+    presenter_.flush(true);
+  }
 }
 
 void UnixPlatform::switch_break_checking_off() {

@@ -476,7 +476,21 @@ TEST(KeyLine, StaysOnForTheRestOfTheRun) {
   ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
   ExpectedScreen expected = finished_layout("1", "2", "3", "15", "30", "45");
   expected.rows[25] = {{kKeyLine, kYellow}};
-  EXPECT_TRUE(screen_matches(session, expected));
+  // The key line holds the bottom row: the hand-back moves the terminal up by
+  // a line, so that the shell's next output goes below it.
+  // The new bottom row is in the terminal's own colours.
+  ExpectedScreen moved_up;
+  moved_up.height = 24;
+  for (const auto& [row, segments] : expected.rows)
+    if (row > 1) moved_up.rows[row - 1] = segments;
+  EXPECT_TRUE(screen_matches(session, moved_up));
+  for (int column = 1; column <= 80; ++column) {
+    const TerminalCell cell = session.cell(25, column);
+    EXPECT_EQ(cell.glyph, 0u) << column;
+    EXPECT_EQ(cell.background, TerminalCell::kDefaultColour) << column;
+  }
+  EXPECT_EQ(session.cursor().row, 25);
+  EXPECT_EQ(session.cursor().column, 1);
 }
 
 }  // namespace

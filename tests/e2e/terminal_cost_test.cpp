@@ -3,6 +3,7 @@
 // not the rows sent again.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 #include "e2e/harness/driver.hpp"
@@ -60,6 +61,16 @@ TEST(TerminalCost, RejectionAtTheBottomScrollsTheRegion) {
     EXPECT_TRUE(session.row_text(23).starts_with("Redo from start"));
     EXPECT_LT(sent().size(), kRepaintBytes / 10) << "rejection " << i;
     EXPECT_NE(sent().find("\x1b[1;24r"), std::string::npos) << "rejection " << i;
+    // Two console operations, each with one scroll of the region: the line
+    // end of the entry, then the message's two line ends as one.
+    EXPECT_LE(sent().size(), 90u) << "rejection " << i;
+    std::size_t regions = 0;
+    for (std::size_t at = sent().find("\x1b[1;24r"); at != std::string::npos;
+         at = sent().find("\x1b[1;24r", at + 1))
+      ++regions;
+    EXPECT_EQ(regions, 2u) << "rejection " << i;
+    std::cout << "[ bytes    ] rejection at the bottom " << sent().size() << " "
+              << testing::PrintToString(sent()) << "\n";
   }
   session.signal(SIGTERM);
   ASSERT_TRUE(session.wait_for_exit());

@@ -215,7 +215,7 @@ TEST(PresenterBytes, OneChangeIsOneShortWrite) {
        5, 10, "\x1b[?25l\x1b[12;40Hz"},
       {"a glyph of a control code", 5, 10, Cell{0x01, 0x07}, CursorShape::underline, 5, 11,
        "\xE2\x98\xBA"},
-      {"only the cursor: insert mode", 0, 0, Cell{}, CursorShape::block, 5, 10, "\x1b[2 q"},
+      {"only the cursor: insert mode", 0, 0, Cell{}, CursorShape::block, 5, 10, "\x1b[1 q"},
   };
   for (const SmallChange& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,9 +272,49 @@ TEST(PresenterCursor, ShapesAndVisibility) {
     SCOPED_TRACE("step " + std::to_string(index++));
     m.screen.set_cursor(s.row, s.column);
     m.screen.set_cursor_shape(s.shape);
-    m.presenter.flush();
+    m.presenter.flush(true);  // the program waits: nothing is held back
     EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
   }
+}
+
+TEST(PresenterCursor, ALoneHideGoesOutWithTheNextCells) {
+  Mirror m(80, 25);
+  m.start();
+  m.screen.set_cursor(5, 10);
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.presenter.flush();
+  m.terminal.writes.clear();
+
+  // Output starts: the cursor is hidden, but no cell changed yet.
+  m.screen.set_cursor_shape(CursorShape::hidden);
+  m.presenter.flush();
+  EXPECT_TRUE(m.terminal.writes.empty());
+  EXPECT_TRUE(m.presenter.hide_held_back());
+  // The cells: one write, the cursor hidden before them.
+  m.screen.put(7, 1, Cell{'R', 0x07});
+  m.presenter.flush();
+  ASSERT_EQ(m.terminal.writes.size(), 1u);
+  EXPECT_EQ(m.terminal.writes[0], "\x1b[?25l\r\n\nR");  // from (5, 10): CR and two LFs
+  EXPECT_FALSE(m.presenter.hide_held_back());
+  EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+
+  // Hidden and shown again before any cell: nothing at all to send.
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.screen.set_cursor(5, 10);
+  m.presenter.flush();
+  m.terminal.writes.clear();
+  m.screen.set_cursor_shape(CursorShape::hidden);
+  m.presenter.flush();
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.presenter.flush();
+  EXPECT_TRUE(m.terminal.writes.empty());
+
+  // A wait with the cursor hidden: the hide goes out alone.
+  m.screen.set_cursor_shape(CursorShape::hidden);
+  m.presenter.flush(true);
+  ASSERT_EQ(m.terminal.writes.size(), 1u);
+  EXPECT_EQ(m.terminal.writes[0], "\x1b[?25l");
+  EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
 }
 
 TEST(PresenterCursor, ShownCursorFollowsCellWritesOnItsRow) {
@@ -327,34 +367,269 @@ TEST(PresenterRepaint, RestoresATerminalThatWasWrittenOver) {
   EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
 }
 
-TEST(PresenterRestore, GivesTheTerminalBackWithTheScreenInPlace) {
+// The shell's next output goes to column 1 of the row after the lowest row
+// that holds anything; below the terminal's bottom, the terminal scrolls a
+// line. A coloured background holds something; a blank in black does not.
+TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
   struct Case {
-    int row;
-    int column;
-    int cursor_row;
-    int cursor_column;
+    const char* name;
+    int lowest_row;          // of a mark; 0 for none
+    std::uint8_t attribute;  // of the mark
+    std::uint8_t code;
+    int cursor_row;  // where the terminal's cursor ends
+    bool scrolled;   // the terminal moved up by a line
   };
-  for (const Case c : {Case{7, 1, 7, 1}, Case{24, 81, 24, 80}, Case{25, 40, 25, 40}}) {
-    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+  const Case cases[] = {
+      {"text down to row 21, the normal end", 21, 0x07, 'T', 22, false},
+      {"nothing but the unflushed mark on row 1", 0, 0x07, ' ', 2, false},
+      {"a blank in a coloured background counts", 12, 0x10, ' ', 13, false},
+      {"a blank in black does not", 12, 0x0E, ' ', 11, false},
+      {"the row above the bottom", 24, 0x07, 'T', 25, false},
+      {"the bottom row: the terminal scrolls", 25, 0x07, 'T', 25, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Mirror m(80, 25);
     m.start();
-    fill_with_text(m.screen, 0x0C);
+    for (int row = 1; row <= 10; ++row) m.screen.put(row, 5, Cell{'x', 0x0C});
+    if (c.lowest_row) m.screen.put(c.lowest_row, 40, Cell{c.code, c.attribute});
+    if (c.lowest_row == 0) m.screen.fill_rows(1, 25, 0x07);
     m.presenter.flush();
     m.screen.put(1, 1, Cell{'!', 0x0E});  // unflushed: the restore sends it
     m.terminal.writes.clear();
-    m.presenter.restore(c.row, c.column);
+    m.presenter.restore(7, 1);
     ASSERT_EQ(m.terminal.writes.size(), 1u);
     EXPECT_NE(m.terminal.writes[0].find("\x1b[0 q"), std::string::npos);
-    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
-    const CursorState cursor = m.terminal.cursor();
-    EXPECT_TRUE(cursor.visible);
-    EXPECT_EQ(cursor.row, c.cursor_row);
-    EXPECT_EQ(cursor.column, c.cursor_column);
+    const CursorState pos = m.terminal.cursor();
+    EXPECT_TRUE(pos.visible);
+    EXPECT_EQ(pos.row, c.cursor_row);
+    EXPECT_EQ(pos.column, 1);
+    // The page stays in place, or one row higher after the scroll.
+    if (!c.scrolled) {
+      EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    }
+    const int shift = c.scrolled ? 1 : 0;
+    for (int row = 1 + shift; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        const pc::Cell want = m.screen.cell(row, column);
+        const TerminalCell got = m.terminal.cell(row - shift, column);
+        ASSERT_EQ(VirtualTerminal::glyph(got), cp437_to_unicode(want.code)) << row << "," << column;
+      }
+    if (c.scrolled) {
+      EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(25, 40)), U' ') << "a new empty row";
+    }
     // The shell's next output is in the terminal's own colours.
     m.terminal.feed("s");
-    const TerminalCell next = m.terminal.cell(c.cursor_row, c.cursor_column);
+    const TerminalCell next = m.terminal.cell(c.cursor_row, 1);
     EXPECT_EQ(next.foreground, TerminalCell::kDefaultColour);
     EXPECT_EQ(next.background, TerminalCell::kDefaultColour);
+  }
+}
+
+// A line of text as the line editor keeps it on the page: from (row,
+// column) on, wrapping at the page's width, each change written from the
+// changed place to the old end, blanks where the line got shorter.
+struct EditedLine {
+  Screen& screen;
+  int row;
+  int column;
+  std::string text;
+  std::uint8_t attribute;
+
+  void show(const std::string& next, std::size_t from, std::size_t cursor) {
+    const std::size_t end = std::max(text.size(), next.size());
+    for (std::size_t i = from; i < end; ++i) {
+      const auto [r, c] = place(i);
+      screen.put(r, c, Cell{static_cast<std::uint8_t>(i < next.size() ? next[i] : ' '), attribute});
+    }
+    text = next;
+    const auto [r, c] = place(cursor);
+    screen.set_cursor(r, c);
+  }
+  std::pair<int, int> place(std::size_t index) const {
+    const int at = column - 1 + static_cast<int>(index);
+    return {row + at / screen.width(), at % screen.width() + 1};
+  }
+};
+
+TEST(PresenterShifts, LineEditsOnWrappingRowsEndAsTheGrid) {
+  for (const auto& [width, terminal_columns] : {std::pair{80, 80}, {40, 40}, {80, 97}}) {
+    SCOPED_TRACE(std::to_string(width) + " on " + std::to_string(terminal_columns));
+    Mirror m(width, 25, terminal_columns);
+    m.start();
+    fill_with_text(m.screen, 0x07);
+    m.screen.fill_rows(3, 24, 0x07);
+    for (int column = 1; column <= width; column += 3) m.screen.put(12, column, Cell{' ', 0x1E});
+    m.screen.set_cursor_shape(CursorShape::underline);
+    EditedLine line{m.screen, 5, 27, "", 0x0E};
+    m.presenter.flush();
+    // Something else wrote beyond the page's width, on the line's rows: it
+    // stays through every edit.
+    for (int row = 5; row <= 9; ++row)
+      for (int column = width + 1; column <= terminal_columns; ++column)
+        m.terminal.feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H@");
+    m.presenter.repaint();
+    const auto beyond_kept = [&] {
+      for (int row = 5; row <= 9; ++row)
+        for (int column = width + 1; column <= terminal_columns; ++column)
+          if (VirtualTerminal::glyph(m.terminal.cell(row, column)) != U'@') return false;
+      return true;
+    };
+    std::mt19937 random(20261223);
+    auto pick = [&random](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 400; ++round) {
+      std::string next = line.text;
+      const int at = pick(0, static_cast<int>(next.size()));
+      const auto where = static_cast<std::size_t>(at);
+      const int kind = pick(0, 4);
+      std::size_t cursor = where;
+      if (kind == 0 && next.size() < 250) {
+        std::string run;
+        for (int i = pick(1, 16); i > 0; --i) run += static_cast<char>('0' + pick(0, 9));
+        next.insert(where, run);
+        cursor = where + run.size();
+      } else if (kind == 1 && where < next.size()) {
+        next.erase(where, static_cast<std::size_t>(pick(1, 3)));
+      } else if (kind == 2 && where < next.size()) {
+        next[where] = static_cast<char>('a' + pick(0, 25));
+        cursor = where + 1;
+      } else if (kind == 3) {
+        next.resize(where);
+      } else if (next.size() < 250) {
+        next.append(static_cast<std::size_t>(pick(1, 40)), static_cast<char>('A' + pick(0, 25)));
+      }
+      line.show(next, std::min(where, line.text.size()), cursor);
+      m.presenter.flush();
+      ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "round " << round;
+      ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "round " << round;
+      ASSERT_TRUE(beyond_kept()) << "round " << round;
+    }
+  }
+}
+
+// Row 5 holds "abcdefghij" from column 1, the cursor waits on (5, 4).
+TEST(PresenterShifts, AnEditCostsTheTerminalsOwnSequence) {
+  struct Case {
+    const char* name;
+    std::string row;  // row 5 afterwards
+    int cursor_column;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a character inserted", "abcXdefghij", 5, "\x1b[@X"},
+      {"three characters inserted", "abcXYZdefghij", 7, "\x1b[3@XYZ"},
+      {"a character deleted", "abcefghij", 4, "\x1b[P"},
+      {"Backspace", "abdefghij", 3, "\b\x1b[P"},
+      {"erased to the end", "abc", 4, "\x1b[K"},
+      {"a character typed over", "abcXefghij", 5, "X"},
+      {"a blank at the end, the cursor stays", "abcdefghi", 4, "\x1b[6C \x1b[4G"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m(80, 25);
+    m.screen.fill_rows(1, 25, 0x07);
+    for (int column = 1; column <= 10; ++column)
+      m.screen.put(5, column, Cell{static_cast<std::uint8_t>('a' + column - 1), 0x07});
+    m.screen.set_cursor(5, 4);
+    m.screen.set_cursor_shape(CursorShape::underline);
+    m.presenter.take_over();
+    for (int column = 1; column <= 80; ++column) {
+      const std::size_t i = static_cast<std::size_t>(column - 1);
+      m.screen.put(5, column,
+                   Cell{static_cast<std::uint8_t>(i < c.row.size() ? c.row[i] : ' '), 0x07});
+    }
+    m.screen.set_cursor(5, c.cursor_column);
+    EXPECT_EQ(m.flushed(), c.bytes);
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
+  }
+}
+
+// The terminal's part of the page: the cursor's cell on the terminal's
+// cursor, every cell of the terminal the page's cell at the same offset, the
+// part inside the page.
+::testing::AssertionResult shows_window(const VirtualTerminal& terminal, const Screen& screen) {
+  const CursorState pos = terminal.cursor();
+  const int top = screen.cursor_row() - (pos.row - 1);
+  const int left = screen.cursor_column() - (pos.column - 1);
+  const int rows = std::min(terminal.rows(), screen.height());
+  const int columns = std::min(terminal.columns(), screen.width());
+  if (top < 1 || left < 1 || top + rows - 1 > screen.height() ||
+      left + columns - 1 > screen.width())
+    return ::testing::AssertionFailure()
+           << "the part from (" << top << "," << left << ") is not inside the page";
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column) {
+      const Cell want = screen.cell(top + row - 1, left + column - 1);
+      if (VirtualTerminal::glyph(terminal.cell(row, column)) != cp437_to_unicode(want.code))
+        return ::testing::AssertionFailure()
+               << "terminal cell (" << row << "," << column << ") differs from page cell ("
+               << top + row - 1 << "," << left + column - 1 << ")";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PresenterWindow, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
+  struct Case {
+    const char* name;
+    int rows;
+    int columns;
+  };
+  for (const Case c :
+       {Case{"fewer rows", 20, 80}, Case{"fewer columns", 25, 60}, Case{"both", 12, 45},
+        Case{"a single row", 1, 80}, Case{"wider but lower", 10, 100}}) {
+    SCOPED_TRACE(c.name);
+    Mirror m(80, 25);
+    m.start();
+    fill_with_text(m.screen, 0x07);
+    m.screen.set_cursor(9, 27);
+    m.screen.set_cursor_shape(CursorShape::underline);
+    m.presenter.flush();
+
+    m.terminal.resize(c.rows, c.columns);
+    m.presenter.resize(c.rows, c.columns);
+    m.presenter.repaint();
+    ASSERT_TRUE(shows_window(m.terminal, m.screen));
+    ASSERT_TRUE(m.terminal.cursor().visible);
+
+    // Typing along the row, past the terminal's right edge, then down the
+    // page past its bottom, and output with the cursor hidden.
+    for (int column = 27; column <= 80; ++column) {
+      m.screen.put(9, column, Cell{'#', 0x0E});
+      m.screen.set_cursor(9, std::min(column + 1, 80));
+      m.presenter.flush();
+      ASSERT_TRUE(shows_window(m.terminal, m.screen)) << "column " << column;
+    }
+    for (int row = 9; row <= 25; ++row) {
+      m.screen.put(row, 3, Cell{'@', 0x0E});
+      m.screen.set_cursor(row, 4);
+      m.presenter.flush();
+      ASSERT_TRUE(shows_window(m.terminal, m.screen)) << "row " << row;
+    }
+    m.screen.set_cursor_shape(CursorShape::hidden);
+    m.screen.set_cursor(24, 1);
+    for (int line = 0; line < 5; ++line) {
+      m.screen.scroll_up(1, 24, 0x07);
+      m.screen.put(24, 1, Cell{static_cast<std::uint8_t>('0' + line), 0x07});
+    }
+    m.presenter.flush(true);
+    m.screen.set_cursor_shape(CursorShape::block);
+    m.presenter.flush();
+    ASSERT_TRUE(shows_window(m.terminal, m.screen));
+
+    // A size that cannot be read keeps the last one.
+    m.presenter.resize(0, 0);
+    m.presenter.repaint();
+    ASSERT_TRUE(shows_window(m.terminal, m.screen));
+
+    // Grown back: the whole page, as on a terminal never made smaller.
+    m.terminal.resize(25, 80);
+    m.presenter.resize(25, 80);
+    m.presenter.repaint();
+    EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+    EXPECT_TRUE(shows_cursor(m.terminal, m.screen));
   }
 }
 

@@ -171,7 +171,7 @@ TEST(UnixPlatformSignals, RestoringPutsEveryDispositionBackAsFound) {
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
 }
 
-TEST(UnixPlatformEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorAtThePrintPosition) {
+TEST(UnixPlatformEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelowIt) {
   PtyRun run([](Side&) -> int {
     UnixPlatform platform;
     take_terminal(platform);
@@ -184,7 +184,8 @@ TEST(UnixPlatformEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorAtThe
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.finish(), 0);
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
-  EXPECT_TRUE(ends_with(run.output, "E\x1b[10;80H" + std::string(kGiveBack)))
+  // The lowest row in use is 10: the shell's next output goes to row 11.
+  EXPECT_TRUE(ends_with(run.output, "E\x1b[11;1H" + std::string(kGiveBack)))
       << ::testing::PrintToString(run.output.substr(run.output.size() - 40));
   EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
 }

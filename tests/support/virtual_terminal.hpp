@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pc/cp437.hpp"
-#include "pc/screen.hpp"
 #include "pc/presenter.hpp"
+#include "pc/screen.hpp"
 #include "terminal/emulator.hpp"
 #include "terminal/pc_colours.hpp"
 
@@ -58,7 +58,8 @@ inline ::testing::AssertionResult shows_grid(const VirtualTerminal& terminal,
   return ::testing::AssertionFailure() << differences << " cells differ:" << report;
 }
 
-// The cursor as the grid has it: hidden, or shown in its shape at its place.
+// The cursor as the grid has it: hidden, or shown blinking in its shape at its
+// place.
 inline ::testing::AssertionResult shows_cursor(const VirtualTerminal& terminal,
                                                const pc::Screen& screen) {
   const pc::CursorShape shape = screen.cursor_shape();
@@ -69,13 +70,13 @@ inline ::testing::AssertionResult shows_cursor(const VirtualTerminal& terminal,
   }
   const int want_shape = shape == pc::CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                              : VTERM_PROP_CURSORSHAPE_BLOCK;
-  if (shown.visible && shown.shape == want_shape && shown.row == screen.cursor_row() &&
-      shown.column == screen.cursor_column())
+  if (shown.visible && shown.shape == want_shape && shown.blink &&
+      shown.row == screen.cursor_row() && shown.column == screen.cursor_column())
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "cursor shown " << shown.visible << " shape " << shown.shape << " at (" << shown.row
-         << "," << shown.column << "); want shape " << want_shape << " at (" << screen.cursor_row()
-         << "," << screen.cursor_column() << ")";
+         << "cursor shown " << shown.visible << " shape " << shown.shape << " blinking "
+         << shown.blink << " at (" << shown.row << "," << shown.column << "); want shape "
+         << want_shape << " at (" << screen.cursor_row() << "," << screen.cursor_column() << ")";
 }
 
 }  // namespace loncalc::test

@@ -38,6 +38,12 @@ void TerminalEmulator::feed(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+void TerminalEmulator::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+}
+
 void TerminalEmulator::on_output(const char* bytes, std::size_t length, void* user) {
   auto* self = static_cast<TerminalEmulator*>(user);
   if (self->answers_) self->answers_(std::string_view(bytes, length));
@@ -51,6 +57,9 @@ int TerminalEmulator::on_settermprop(VTermProp prop, VTermValue* value, void* us
       break;
     case VTERM_PROP_CURSORSHAPE:
       self->cursor_shape_ = value->number;
+      break;
+    case VTERM_PROP_CURSORBLINK:
+      self->cursor_blink_ = value->boolean != 0;
       break;
     case VTERM_PROP_ALTSCREEN:
       if (value->boolean) self->alternate_screen_used_ = true;
@@ -98,7 +107,7 @@ bool TerminalEmulator::screen_contains(std::string_view text) const {
 CursorState TerminalEmulator::cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-  return {position.row + 1, position.col + 1, cursor_visible_, cursor_shape_};
+  return {position.row + 1, position.col + 1, cursor_visible_, cursor_shape_, cursor_blink_};
 }
 
 std::string TerminalEmulator::screen_dump() const {

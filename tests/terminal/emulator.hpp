@@ -31,6 +31,7 @@ struct CursorState {
   int column = 0;  // 1-based
   bool visible = true;
   int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool blink = true;
 };
 
 class TerminalEmulator {
@@ -45,6 +46,8 @@ class TerminalEmulator {
   TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
   void feed(std::string_view bytes);
+  // The window made another size; the screen keeps what fits.
+  void resize(int rows, int columns);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -69,6 +72,7 @@ class TerminalEmulator {
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool cursor_blink_ = true;
   bool alternate_screen_used_ = false;
   int bells_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,19 @@ void PtySession::hang_up() {
 
 void PtySession::signal(int signal_number) {
   if (program_ > 0 && !status_) kill(program_, signal_number);
+}
+
+void PtySession::resize(int rows, int columns) {
+  pump(0ms);  // what the program wrote before belongs to the old size
+  terminal_.resize(rows, columns);
+  report_size(rows, columns);
+}
+
+void PtySession::report_size(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(pty_.master, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
 }
 
 void PtySession::feed_emulator(std::string_view bytes) {

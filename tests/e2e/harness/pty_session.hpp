@@ -57,6 +57,12 @@ class PtySession {
   // Each key its own write, with a short gap after each (typed one at a time).
   void type(const std::vector<std::string_view>& keys, std::chrono::milliseconds gap = 25ms);
   void signal(int signal_number);  // to the program's process
+  // The window resized: the emulator's screen first, then the terminal's
+  // size, which the system signals to the program (SIGWINCH).
+  void resize(int rows, int columns);
+  // Only the size the terminal reports, say 0 x 0, signalled the same way;
+  // the emulator keeps its screen.
+  void report_size(int rows, int columns);
   // Bytes put into the emulator as if another program had written them to
   // the terminal (a shell, while the program is stopped).
   void feed_emulator(std::string_view bytes);
