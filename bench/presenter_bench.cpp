@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/screen.hpp"
 #include "pc/presenter.hpp"
+#include "pc/screen.hpp"
 
 namespace {
 

@@ -71,11 +71,10 @@ KeyMeaning LineEditor::next_byte(std::optional<Console::Update>& update) {
   echo_.hide_cursor();
   place_run();
   move_cursor(line_.size());
-  throw runtime::RunTimeError{
-      input.kind == pc::InputByte::Kind::end
-          ? runtime::error::input_past_end
-          : runtime::error_for_device_failure(runtime::input_read_fault),
-      std::nullopt};
+  throw runtime::RunTimeError{input.kind == pc::InputByte::Kind::end
+                                  ? runtime::error::input_past_end
+                                  : runtime::error_for_device_failure(runtime::input_read_fault),
+                              std::nullopt};
 }
 
 bool LineEditor::handle(KeyMeaning key) {

@@ -99,27 +99,24 @@ TEST_P(EntryLine, IsAnsweredWithTheExactLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, EntryLine,
     ::testing::Combine(
-        ::testing::Values(LineCase{"Number", "12", Outcome::accepted, 12},
-                          LineCase{"Empty", "", Outcome::accepted, 0},
-                          LineCase{"Blanks", "   ", Outcome::accepted, 0},
-                          LineCase{"BlanksAround", "  -1.5  ", Outcome::accepted, -1.5f},
-                          LineCase{"TwoItems", "1,2", Outcome::redo, 0},
-                          LineCase{"TrailingComma", "1,", Outcome::redo, 0},
-                          LineCase{"Letters", "abc", Outcome::redo, 0},
-                          LineCase{"NumberThenLetters", "12abc", Outcome::redo, 0},
-                          LineCase{"CtrlA", "\x01", Outcome::redo, 0},
-                          LineCase{"TooLarge", "1E39", Outcome::overflow, 0},
-                          LineCase{"IntegerSuffix", "1.5%", Outcome::type_mismatch, 0},
-                          // The digit that passes 32 bits ends the radix form:
-                          // a suffix after it is the character handed back.
-                          LineCase{"RadixPast32BitsAlone", "&H100000000", Outcome::accepted,
-                                   268435456.0f},
-                          LineCase{"RadixPast32BitsThenLongSuffix", "&H100000000&",
-                                   Outcome::redo, 0},
-                          LineCase{"RadixPast32BitsThenSingleSuffix", "&H100000000!",
-                                   Outcome::redo, 0},
-                          LineCase{"RadixPast32BitsThenIntegerSuffix", "&H100000000%",
-                                   Outcome::redo, 0}),
+        ::testing::Values(
+            LineCase{"Number", "12", Outcome::accepted, 12},
+            LineCase{"Empty", "", Outcome::accepted, 0},
+            LineCase{"Blanks", "   ", Outcome::accepted, 0},
+            LineCase{"BlanksAround", "  -1.5  ", Outcome::accepted, -1.5f},
+            LineCase{"TwoItems", "1,2", Outcome::redo, 0},
+            LineCase{"TrailingComma", "1,", Outcome::redo, 0},
+            LineCase{"Letters", "abc", Outcome::redo, 0},
+            LineCase{"NumberThenLetters", "12abc", Outcome::redo, 0},
+            LineCase{"CtrlA", "\x01", Outcome::redo, 0},
+            LineCase{"TooLarge", "1E39", Outcome::overflow, 0},
+            LineCase{"IntegerSuffix", "1.5%", Outcome::type_mismatch, 0},
+            // The digit that passes 32 bits ends the radix form:
+            // a suffix after it is the character handed back.
+            LineCase{"RadixPast32BitsAlone", "&H100000000", Outcome::accepted, 268435456.0f},
+            LineCase{"RadixPast32BitsThenLongSuffix", "&H100000000&", Outcome::redo, 0},
+            LineCase{"RadixPast32BitsThenSingleSuffix", "&H100000000!", Outcome::redo, 0},
+            LineCase{"RadixPast32BitsThenIntegerSuffix", "&H100000000%", Outcome::redo, 0}),
         ::testing::ValuesIn(test::available_backends())),
     [](const auto& instance) {
       std::string backend(test::backend_name(std::get<1>(instance.param)));

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, EdgeCaseTable,
                                           testing::Values(kCoprocessor, kSoftwareSilent,
                                                           kSoftwareNamed)),
                          [](const auto& instance) {
-                           return std::get<0>(instance.param).name + "_" + std::get<1>(instance.param).name;
+                           return std::get<0>(instance.param).name + "_" +
+                                  std::get<1>(instance.param).name;
                          });
 
 // Redirected runs beyond the edge-case table, kept as data (cases/): rejected

@@ -146,7 +146,9 @@ TEST_P(NarrowTerminal, FortyColumnScreenWrapsTheLongTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, NarrowTerminal, testing::Values(40, 41, 79),
-                         [](const auto& instance) { return std::to_string(instance.param) + "Columns"; });
+                         [](const auto& instance) {
+                           return std::to_string(instance.param) + "Columns";
+                         });
 
 // --- one handle redirected ----------------------------------------------------------
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/harness/places.hpp"
 #include "e2e/harness/driver.hpp"
 #include "e2e/harness/expected_output.hpp"
 #include "e2e/harness/keys.hpp"
+#include "e2e/harness/places.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/redirected_run.hpp"
 

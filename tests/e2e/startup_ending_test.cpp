@@ -108,7 +108,9 @@ TEST_P(TerminatingSignal, AtAnEntryRestoresTheTerminalAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
-                         [](const auto& instance) { return std::string(sigabbrev_np(instance.param)); });
+                         [](const auto& instance) {
+                           return std::string(sigabbrev_np(instance.param));
+                         });
 
 // --- job control ------------------------------------------------------------------
 
