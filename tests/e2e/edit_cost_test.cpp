@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
-#include "harness/screen_expect.hpp"
-#include "harness/screen_snapshot.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screen_expect.hpp"
+#include "e2e/harness/screen_snapshot.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 constexpr int kWidth = 80;
@@ -332,4 +332,4 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

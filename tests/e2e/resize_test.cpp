@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "harness/driver.hpp"
-#include "harness/expected_output.hpp"
-#include "harness/keys.hpp"
-#include "harness/pty_session.hpp"
-#include "harness/screen_snapshot.hpp"
+#include "e2e/harness/driver.hpp"
+#include "e2e/harness/expected_output.hpp"
+#include "e2e/harness/keys.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screen_snapshot.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 namespace {
 
 constexpr int kKeyWaitRow = 17;
@@ -200,4 +200,4 @@ TEST(ResizedTo, NothingKeepsTheLastSize) {
 }
 
 }  // namespace
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

@@ -132,8 +132,3 @@ class PtySession {
 std::string modes_difference(const termios& before, const termios& after);
 
 }  // namespace loncalc::test
-
-// The harness's earlier namespace, for tests written against it.
-namespace loncalc::e2e {
-using namespace loncalc::test;
-}  // namespace loncalc::e2e

@@ -1,10 +1,10 @@
-#include "harness/screen_snapshot.hpp"
+#include "e2e/harness/screen_snapshot.hpp"
 
 #include <signal.h>
 
 #include <string>
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 ScreenSnapshot snapshot(const PtySession& session, int rows, int columns) {
   ScreenSnapshot shot;
@@ -76,4 +76,4 @@ testing::AssertionResult repaint_leaves_screen(PtySession& session) {
   return same_screen(snapshot(session), before) << "\n" << session.screen_dump();
 }
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test

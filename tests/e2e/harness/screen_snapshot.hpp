@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "harness/pty_session.hpp"
+#include "e2e/harness/pty_session.hpp"
 
-namespace loncalc::e2e {
+namespace loncalc::test {
 
 struct ScreenSnapshot {
   int rows = 0;
@@ -30,4 +30,4 @@ testing::AssertionResult same_screen(const ScreenSnapshot& expected, const Scree
 // waits until it has been written, and compares the screen before and after.
 testing::AssertionResult repaint_leaves_screen(PtySession& session);
 
-}  // namespace loncalc::e2e
+}  // namespace loncalc::test
