@@ -34,28 +34,33 @@ bool row_holds_something(const Screen& screen, int row) {
   return false;
 }
 
-}  // namespace
-
-void FdOutput::write(std::string_view bytes) {
-  static_cast<void>(write_bytes(fd_, bytes));
-}
-
+// The UTF-8 form of a character code's glyph: no code ever reaches the
+// terminal as a control character.
 std::string glyph_utf8(std::uint8_t code) {
   std::string out;
   sequence::append_utf8(out, cp437_to_unicode(code));
   return out;
 }
 
-std::string plain_text(std::uint8_t code) {
-  if (code == control::bell || code == control::line_feed || code == control::carriage_return)
-    return std::string(1, static_cast<char>(code));
-  return glyph_utf8(code);
-}
-
+// The bytes that give the terminal back to the user with the cursor at
+// (row, column): the terminal's default cursor shape, the cursor shown, the
+// terminal's colours reset. The cells on the screen keep their colours.
 std::string give_back_sequence(int row, int column) {
   return std::string(kCsi) + std::to_string(row) + ';' + std::to_string(column) + 'H' +
          std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
          std::string(kShowCursor) + std::string(kResetColours);
+}
+
+}  // namespace
+
+void FdOutput::write(std::string_view bytes) {
+  static_cast<void>(write_bytes(fd_, bytes));
+}
+
+std::string plain_text(std::uint8_t code) {
+  if (code == control::bell || code == control::line_feed || code == control::carriage_return)
+    return std::string(1, static_cast<char>(code));
+  return glyph_utf8(code);
 }
 
 bool holds_something(Cell cell) {

@@ -35,19 +35,10 @@ class FdOutput : public TerminalOutput {
   int fd_;
 };
 
-// The UTF-8 form of a character code's glyph: no code ever reaches the
-// terminal as a control character.
-std::string glyph_utf8(std::uint8_t code);
-
 // A character written to the terminal as plain text at its own cursor, before
 // the terminal is taken over: CR and LF as line ends, BEL as the bell, every
 // other code as its glyph.
 std::string plain_text(std::uint8_t code);
-
-// The bytes that give the terminal back to the user with the cursor at
-// (row, column): the terminal's default cursor shape, the cursor shown, the
-// terminal's colours reset. The cells on the screen keep their colours.
-std::string give_back_sequence(int row, int column);
 
 // A cell that shows something: a glyph that is not blank, or a background
 // that is not black.
