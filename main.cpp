@@ -3,9 +3,9 @@
 #include "dialogue/dialogue.hpp"
 #include "program/program.hpp"
 #ifdef __EMSCRIPTEN__
-#include "pc/browser_platform.hpp"
+#include "browser/host.hpp"
 #else
-#include "pc/unix_platform.hpp"
+#include "terminal/host.hpp"
 #endif
 
 int main() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/presenter.hpp"
+#include "terminal/presenter.hpp"
 #include "pc/screen.hpp"
 
 namespace {

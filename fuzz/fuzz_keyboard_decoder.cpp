@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keyboard_decoder.hpp"
+#include "terminal/keyboard_decoder.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The one interface through which the rest of the program reaches the PC
 // platform: the text page, the keyboard and the operating system. The real
-// implementations drive a Unix terminal (pc/unix_platform) or a browser's
-// page (pc/browser_platform, in the WebAssembly build); tests put a test
+// implementations drive a Unix terminal (terminal/host) or a browser's
+// page (browser/host, in the WebAssembly build); tests put a test
 // double in its place.
 #include <cstdint>
 #include <optional>

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/process.hpp"
-#include "terminal/pty.hpp"
+#include "harness/process.hpp"
+#include "harness/pty.hpp"
 
 namespace loncalc::test {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "pc/cp437.hpp"
-#include "pc/presenter.hpp"
+#include "terminal/presenter.hpp"
 #include "pc/screen.hpp"
-#include "terminal/emulator.hpp"
-#include "terminal/pc_colours.hpp"
+#include "harness/emulator.hpp"
+#include "harness/pc_colours.hpp"
 
 namespace loncalc::test {
 

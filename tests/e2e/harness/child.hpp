@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/process.hpp"
+#include "harness/process.hpp"
 
 namespace loncalc::test {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "e2e/harness/exit_status.hpp"
-#include "terminal/emulator.hpp"
-#include "terminal/pc_colours.hpp"
-#include "terminal/pty.hpp"
+#include "harness/emulator.hpp"
+#include "harness/pc_colours.hpp"
+#include "harness/pty.hpp"
 
 namespace loncalc::test {
 

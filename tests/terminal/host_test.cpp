@@ -1,4 +1,4 @@
-#include "pc/unix_platform.hpp"
+#include "terminal/host.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/dos.hpp"
+#include "terminal/posix_io.hpp"
 #include "support/pty_run.hpp"
 
 namespace loncalc::pc {

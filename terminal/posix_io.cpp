@@ -1,4 +1,4 @@
-#include "pc/dos.hpp"
+#include "terminal/posix_io.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "pc/browser_platform.hpp"
+#include "browser/host.hpp"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "pc/keyboard.hpp"
+#include "terminal/keyboard_poll.hpp"
 
 #include <poll.h>
 #include <unistd.h>

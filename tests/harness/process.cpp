@@ -1,4 +1,4 @@
-#include "terminal/process.hpp"
+#include "harness/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "pc/standard_handles.hpp"
+#include "terminal/standard_handles.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

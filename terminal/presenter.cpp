@@ -1,11 +1,11 @@
-#include "pc/presenter.hpp"
+#include "terminal/presenter.hpp"
 
 #include <algorithm>
 
 #include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
-#include "pc/dos.hpp"
-#include "pc/presenter_sequences.hpp"
+#include "terminal/posix_io.hpp"
+#include "terminal/presenter_sequences.hpp"
 
 namespace loncalc::pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/terminal_modes.hpp"
+#include "terminal/terminal_modes.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/pty.hpp"
+#include "harness/pty.hpp"
 
 namespace loncalc::pc {
 namespace {

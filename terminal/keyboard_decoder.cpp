@@ -1,4 +1,4 @@
-#include "pc/keyboard_decoder.hpp"
+#include "terminal/keyboard_decoder.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "terminal/pty.hpp"
+#include "harness/pty.hpp"
 
 #include <pty.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "terminal/process.hpp"
+#include "harness/process.hpp"
 
 namespace loncalc::test {
 namespace {

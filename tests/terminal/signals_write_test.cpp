@@ -9,7 +9,7 @@
 #include <csignal>
 #include <string>
 
-#include "pc/signals.hpp"
+#include "terminal/signals.hpp"
 
 namespace loncalc::pc {
 namespace {

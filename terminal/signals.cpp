@@ -1,4 +1,4 @@
-#include "pc/signals.hpp"
+#include "terminal/signals.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/dos.hpp"
+#include "terminal/posix_io.hpp"
 
 namespace loncalc::pc {
 namespace {

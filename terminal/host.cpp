@@ -1,4 +1,4 @@
-#include "pc/unix_platform.hpp"
+#include "terminal/host.hpp"
 
 #include <termios.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "pc/control_codes.hpp"
-#include "pc/signals.hpp"
-#include "pc/standard_handles.hpp"
+#include "terminal/signals.hpp"
+#include "terminal/standard_handles.hpp"
 #include "pc/teletype.hpp"
 
 namespace loncalc::pc {

@@ -1,4 +1,4 @@
-#include "pc/browser_keys.hpp"
+#include "browser/keys.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "pc/presenter.hpp"
+#include "terminal/presenter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "pc/cp437.hpp"
-#include "pc/presenter.hpp"
-#include "pc/presenter_sequences.hpp"
+#include "terminal/presenter.hpp"
+#include "terminal/presenter_sequences.hpp"
 
 namespace loncalc::pc {
 namespace {

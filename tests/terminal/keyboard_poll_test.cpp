@@ -1,4 +1,4 @@
-#include "pc/keyboard.hpp"
+#include "terminal/keyboard_poll.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/keyboard_decoder.hpp"
+#include "terminal/keyboard_decoder.hpp"
 #include "pc/platform.hpp"
 
 namespace loncalc::pc {

@@ -1,10 +1,10 @@
-#include "pc/terminal_modes.hpp"
+#include "terminal/terminal_modes.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "pc/keyboard_decoder.hpp"
+#include "terminal/keyboard_decoder.hpp"
 
 namespace loncalc::pc {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos.hpp"
-#include "pc/keyboard.hpp"
+#include "terminal/posix_io.hpp"
+#include "terminal/keyboard_poll.hpp"
 #include "pc/platform.hpp"
-#include "pc/presenter.hpp"
+#include "terminal/presenter.hpp"
 #include "pc/screen.hpp"
-#include "pc/terminal_modes.hpp"
+#include "terminal/terminal_modes.hpp"
 
 namespace loncalc::pc {
 

@@ -1,4 +1,4 @@
-#include "pc/browser_keys.hpp"
+#include "browser/keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keyboard_decoder.hpp"
+#include "terminal/keyboard_decoder.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminal/emulator.hpp"
+#include "harness/emulator.hpp"
 
 #include <cstdio>
 #include <sstream>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/browser_keys.hpp"
+#include "browser/keys.hpp"
 #include "pc/platform.hpp"
 #include "pc/screen.hpp"
 

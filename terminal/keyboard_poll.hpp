@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "pc/key.hpp"
-#include "pc/keyboard_decoder.hpp"
+#include "terminal/keyboard_decoder.hpp"
 
 namespace loncalc::pc {
 
