@@ -16,7 +16,7 @@
 
 namespace loncalc::pc {
 
-class BrowserHost : public Platform {
+class BrowserHost : public Host {
  public:
   BrowserHost();
   ~BrowserHost() override;
