@@ -70,7 +70,9 @@ std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
     if (rest[0] == '5') return std::nullopt;  // keypad 5 without NumLock types nothing
     return Key{scan_code, 0x00};
   }
-  if (rest == "Decimal") return Key{scan::del, typed == '.' ? typed : std::uint8_t{0x00}};
+  // The decimal key types what the layout gives it with NumLock on (a comma
+  // on a German keyboard), and is Del with it off.
+  if (rest == "Decimal") return Key{scan::del, typed >= 0x20 ? typed : std::uint8_t{0x00}};
   if (rest == "Enter") return Key{scan::keypad_extended, 0x0D};
   if (rest == "Divide") return Key{scan::keypad_extended, '/'};
   if (rest == "Multiply") return Key{scan::keypad_star, '*'};

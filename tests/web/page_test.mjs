@@ -183,7 +183,18 @@ describe('the normal dialogue', () => {
     const { page } = await openPage();
     // The title in colour 14 (yellow) on black, the heading in 7 (light grey).
     const colours = await page.evaluate(() => {
-      const cell = (r, c) => getComputedStyle(document.querySelectorAll('#screen .row')[r - 1].children[c - 1]);
+      // The element that draws the cell: its run's span, or the row when one
+      // run fills it.
+      const cell = (r, c) => {
+        const row = document.querySelectorAll('#screen .row')[r - 1];
+        let start = 0;
+        for (const node of row.childNodes) {
+          const length = Array.from(node.textContent).length;
+          if (c - 1 < start + length) return getComputedStyle(node.nodeType === Node.TEXT_NODE ? row : node);
+          start += length;
+        }
+        throw new Error(`no cell ${r}, ${c}`);
+      };
       return [cell(4, 11).color, cell(4, 11).backgroundColor, cell(7, 11).color];
     });
     assert.deepEqual(colours, ['rgb(255, 255, 85)', 'rgb(0, 0, 0)', 'rgb(170, 170, 170)']);
