@@ -155,7 +155,7 @@
     probe.style.setProperty('font-size', '100px');
     probe.style.setProperty('position', 'absolute');
     screen.appendChild(probe);
-    const width = probe.getBoundingClientRect().width;
+    const width = probe.offsetWidth;  // as laid out, before the 40 columns' stretch
     probe.remove();
     if (width > 0) fontAdvance = width / 80 / 100;
   }

@@ -130,6 +130,14 @@ export function finishedLayout(dataDir, values, width = 80, height = 25) {
   return rows;
 }
 
+// The prompts, from the shared layout: the text of rows 9, 10, 11 and 21
+// before their value.
+export function prompts(dataDir) {
+  const rows = finishedLayout(dataDir, { hours: '', minutes: '', seconds: '' });
+  const prompt = (row) => rows[row - 1].text.trimEnd() + (row === 21 ? '' : ' ');
+  return { HOURS: prompt(9), MINUTES: prompt(10), SECONDS: prompt(11), FINISH: prompt(21) };
+}
+
 // The dialogue's edge cases of data/edge_cases.tsv.
 export function edgeCases(dataDir) {
   return tsvRows(join(dataDir, 'edge_cases.tsv')).map(([name, hours, minutes, seconds, degrees, arcminutes, arcseconds]) =>

@@ -8,7 +8,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import {
-  edgeCases, finishedLayout, launch, numberItem, press, readScreen, serve, waitForEnd,
+  edgeCases, finishedLayout, launch, numberItem, press, prompts, readScreen, serve, waitForEnd,
   waitForEntry, waitForKeyWait, waitForText,
 } from './page_driver.mjs';
 
@@ -17,11 +17,7 @@ const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
 const PROGRAM = process.env.LONCALC_PROGRAM || join(root, 'build/loncalc');
 const DATA = join(root, 'tests/e2e/data');
 
-// The prompts, from the shared layout: the text of rows 9, 10, 11 and 21
-// before their value.
-const layoutRows = finishedLayout(DATA, { hours: '', minutes: '', seconds: '' });
-const prompt = (row) => layoutRows[row - 1].text.trimEnd() + (row === 21 ? '' : ' ');
-const HOURS = prompt(9), MINUTES = prompt(10), SECONDS = prompt(11), FINISH = prompt(21);
+const { HOURS, MINUTES, SECONDS, FINISH } = prompts(DATA);
 const REDO = 'Redo from start';
 const KEY_WAIT = 'Hit any key to return to system';
 const BREAK = '*Break*';
