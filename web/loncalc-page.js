@@ -7,7 +7,11 @@
 (function () {
   'use strict';
 
-  performance.mark('loncalc-script');
+  // The steps of the start, for the benchmark of the time to the first prompt.
+  function markOnce(name) {
+    if (!performance.getEntriesByName(name).length) performance.mark(name);
+  }
+  markOnce('loncalc-script');
   const SHAPES = ['hidden', 'underline', 'block'];
   const ROWS = 25;
 
@@ -37,7 +41,9 @@
   // --- the screen ---------------------------------------------------------------
 
   let screenBox, screen, cursor, keyboard, said;
-  let rows = [];  // per row: {element, attributes: [number], glyphs: [string]}
+  // Per row: its element, each cell as drawn (code point << 8 | attribute),
+  // its attributes and glyphs, and the text last told to screen readers.
+  let rows = [];
   let audio = null;
   let bells = 0;
   let fontAdvance = 0.6;  // the font's advance per em, measured
@@ -55,7 +61,10 @@
       element.textContent = ' '.repeat(width);
       element.dataset.attributes = '07'.repeat(width);
       screen.appendChild(element);
-      rows.push({ element, attributes: new Array(width).fill(7), glyphs: new Array(width).fill(' '), said: '' });
+      rows.push({
+        element, cells: new Uint32Array(width).fill((0x20 << 8) | 7),
+        attributes: new Array(width).fill(7), glyphs: new Array(width).fill(' '), said: '',
+      });
     }
     cursor = document.createElement('div');
     cursor.id = 'cursor';
@@ -121,30 +130,35 @@
       let changed = false;
       for (let c = 0; c < width; c++) {
         const v = cells[r * width + c];
-        const attribute = v & 0xFF;
-        const glyph = String.fromCodePoint(v >>> 8);
-        if (line.attributes[c] === attribute && line.glyphs[c] === glyph) continue;
+        if (line.cells[c] === v) continue;
         changed = true;
-        line.attributes[c] = attribute;
-        line.glyphs[c] = glyph;
+        line.cells[c] = v;
+        line.attributes[c] = v & 0xFF;
+        line.glyphs[c] = String.fromCodePoint(v >>> 8);
       }
       if (changed) renderRow(line);
     }
-    const name = SHAPES[shape] || 'hidden';
-    screen.dataset.cursorRow = row;
-    screen.dataset.cursorColumn = column;
-    screen.dataset.cursorShape = name;
-    // The cursor is drawn in the colour of its cell's character; a new
-    // position starts the blink with the cursor shown.
-    const under = rows[row - 1].attributes[column - 1];
-    cursor.className = `${name} f${under & 15} restart`;
-    cursor.style.setProperty('--row', row - 1);
-    cursor.style.setProperty('--column', column - 1);
-    void cursor.offsetWidth;
-    cursor.classList.remove('restart');
-    if (!performance.getEntriesByName('loncalc-first-draw').length) performance.mark('loncalc-first-draw');
+    drawCursor(row, column, SHAPES[shape] || 'hidden');
+    markOnce('loncalc-first-draw');
     // Each frame is announced, so that a reader of the page can follow it.
     screen.dispatchEvent(new CustomEvent('draw'));
+  }
+
+  // The cursor is drawn in the colour of its cell's character; a new place
+  // starts the blink with the cursor shown.
+  function drawCursor(row, column, shape) {
+    const moved = screen.dataset.cursorRow !== String(row) || screen.dataset.cursorColumn !== String(column) ||
+      screen.dataset.cursorShape !== shape;
+    screen.dataset.cursorRow = row;
+    screen.dataset.cursorColumn = column;
+    screen.dataset.cursorShape = shape;
+    const under = rows[row - 1].attributes[column - 1];
+    cursor.className = `${shape} f${under & 15}`;
+    if (!moved || shape === 'hidden') return;
+    markOnce('loncalc-first-prompt');
+    cursor.style.setProperty('--row', row - 1);
+    cursor.style.setProperty('--column', column - 1);
+    for (const blink of cursor.getAnimations()) blink.currentTime = 0;
   }
 
   // The largest 4:3 screen that fits the window above the controls; the font
@@ -252,6 +266,7 @@
 
   // The program waits for a key; the document shows it while it does.
   function keyArrived() {
+    markOnce('loncalc-first-key-wait');
     announceChanges();
     if (!accepting) {
       accepting = true;
@@ -312,7 +327,10 @@
         return {};
       },
     };
-    module.onRuntimeInitialized = () => { instance = module; };
+    module.onRuntimeInitialized = () => {
+      instance = module;
+      markOnce('loncalc-running');
+    };
     window.createLoncalc(module).catch(() => {});
   }
 

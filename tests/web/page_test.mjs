@@ -111,16 +111,6 @@ describe('the normal dialogue', () => {
     assert.equal(screen.exitCode, '0');
     assert.equal(screen.cursor.shape, 'hidden');
     assert.equal(await page.$eval('#again', (b) => b.hidden), false);
-    if (process.env.LONCALC_SCREENSHOT) {
-      // The screen and the offer below it, nothing more.
-      const box = await page.evaluate(() => {
-        const r = document.getElementById('controls').getBoundingClientRect();
-        const s = document.getElementById('screen').getBoundingClientRect();
-        return { width: Math.ceil(s.right + s.left), height: Math.ceil(r.bottom + s.top) };
-      });
-      await page.setViewport(box);
-      await page.screenshot({ path: process.env.LONCALC_SCREENSHOT });
-    }
 
     // Run again: a new run on the same page, from its first prompt.
     await page.click('#again');
