@@ -27,7 +27,6 @@ function inlined(text, closing) {
 function singlePage() {
   let page = read('index.html').toString('utf8');
   page = replaceOnce(page, 'content="default-src[^"]*"', `content="${SINGLE_POLICY}"`, 'policy');
-  page = replaceOnce(page, '<link rel="preload" href="loncalc.wasm"[^>]*>\n', '', 'preload');
   page = replaceOnce(page, '<link rel="stylesheet" href="loncalc.css">',
     `<style>\n${inlined(read('loncalc.css').toString('utf8'), '</style')}</style>`, 'style sheet');
   const module = read('loncalc.wasm').toString('base64');

@@ -540,7 +540,19 @@
     });
   }
 
-  window.addEventListener('DOMContentLoaded', () => {
+  // The style sheet comes after the script (so that the program's download
+  // starts first); the screen is measured once it applies.
+  function styleSheetApplied() {
+    const link = document.querySelector('link[rel="stylesheet"]');
+    if (!link || link.sheet) return Promise.resolve();
+    return new Promise((resolveApplied) => {
+      link.addEventListener('load', resolveApplied, { once: true });
+      link.addEventListener('error', resolveApplied, { once: true });
+    });
+  }
+
+  window.addEventListener('DOMContentLoaded', async () => {
+    await styleSheetApplied();
     screenBox = document.getElementById('screen-box');
     screen = document.getElementById('screen');
     keyboard = document.getElementById('keyboard');
