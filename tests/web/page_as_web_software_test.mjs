@@ -191,11 +191,15 @@ describe('the results are never lost by accident', () => {
     const { page } = await openPage();
     await page.keyboard.type('12');
     await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
-    const asked = new Promise((resolveAsked) => page.once('dialog', async (dialog) => {
-      const type = dialog.type();
-      await dialog.dismiss();
-      resolveAsked(type);
-    }));
+    // The browser either asks (a dialog) or closes the page.
+    const asked = new Promise((resolveAsked) => {
+      page.once('dialog', async (dialog) => {
+        const type = dialog.type();
+        await dialog.dismiss();
+        resolveAsked(type);
+      });
+      page.once('close', () => resolveAsked('closed without asking'));
+    });
     await page.close({ runBeforeUnload: true });
     assert.equal(await asked, 'beforeunload');
     // The page stays, with the entry.
