@@ -136,7 +136,11 @@ describe('phones type', () => {
     assert.deepEqual(focused, { tag: 'TEXTAREA', id: 'keyboard' });
     // What a phone's keyboard commits is text, not key events.
     const cdp = await page.createCDPSession();
-    await cdp.send('Input.insertText', { text: '12' });
+    await cdp.send('Input.insertText', { text: '123' });
+    await waitForEntry(page, 9, HOURS + '123', HOURS.length + 4);
+    // Its backspace comes as an input event without a key.
+    await page.$eval('#keyboard', (input) => input.dispatchEvent(new InputEvent('beforeinput',
+      { inputType: 'deleteContentBackward', bubbles: true, cancelable: true })));
     await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
     // The row of PC keys: shown on a touch screen; its ENTER accepts the line.
     assert.equal(await page.$eval('#touch-keys', (e) => getComputedStyle(e).display), 'flex');
