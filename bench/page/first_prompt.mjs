@@ -26,6 +26,8 @@ async function oneLoad(browser, url) {
       'page received': navigation.responseEnd,
       'script started': mark('loncalc-script'),
       'page parsed': navigation.domContentLoadedEventStart,
+      'module downloaded': performance.getEntriesByType('resource')
+        .find((r) => r.name.endsWith('/loncalc.wasm'))?.responseEnd,
       'module compiled': mark('loncalc-compiled'),
       'module running': mark('loncalc-running'),
       'first screen drawn': mark('loncalc-first-draw'),
@@ -49,6 +51,7 @@ async function measure(browser, name, url) {
   console.log(`${name}: median over ${LOADS} loads, ms from the page's start`);
   for (const step of Object.keys(loads[0])) {
     const values = loads.map((l) => l[step]).filter((v) => v !== undefined);
+    if (!values.length) continue;  // the single file downloads no module
     console.log(`  ${step.padEnd(20)} ${median(values).toFixed(1).padStart(7)}` +
       `   (${Math.min(...values).toFixed(1)} to ${Math.max(...values).toFixed(1)})`);
   }
