@@ -560,6 +560,11 @@
     buildScreen(columns, ROWS);
     measureFont();
     fit();
+    // A font the system loads late changes the advance: measured again then.
+    document.fonts.ready.then(() => {
+      measureFont();
+      fit();
+    });
     listen();
     focusKeyboard();
     compiled.then(run, (e) => {
