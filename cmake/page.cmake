@@ -14,8 +14,13 @@ target_link_options(loncalc PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_loncalc_key_event,_loncalc_key_code_buffer
   -sEXPORTED_RUNTIME_METHODS=stringToUTF8
   -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16777216
-  --extern-post-js ${page_sources}/loncalc-page.js)
-set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS ${page_sources}/loncalc-page.js)
+  # The page's script after the loader: the drawing, the keys, the runs
+  # (SHELL: keeps CMake from merging the repeated option).
+  "SHELL:--extern-post-js ${page_sources}/loncalc-screen.js"
+  "SHELL:--extern-post-js ${page_sources}/loncalc-keys.js"
+  "SHELL:--extern-post-js ${page_sources}/loncalc-page.js")
+set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
+  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js)
 
 # The single page and the size table are made by Node.js, which the
 # WebAssembly build has anyway (emscripten runs on it).
