@@ -428,19 +428,28 @@ describe('screen readers', () => {
 });
 
 describe('publishing', () => {
-  test('the single-file page works from file://', async () => {
-    const { page, problems } = await newPage();
-    await page.goto(pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href);
-    await waitForEntry(page, 9, HOURS, HOURS.length + 1);
-    await answer(page, 9, HOURS, '1');
-    await answer(page, 10, MINUTES, '0');
-    await answer(page, 11, SECONDS, '0');
-    await answer(page, 21, FINISH, '');
-    await waitForEnd(page);
-    assert.match(await rowText(page, 16), /Degrees \.+ +15$/);
-    assert.deepEqual(problems, []);
-    await page.close();
-  });
+  const singlePage = [
+    ['file://', () => pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href],
+    ['a static server', () => `${site.url}loncalc-single.html`],
+  ];
+  for (const [where, url] of singlePage) {
+    test(`the single-file page works from ${where}`, async () => {
+      const { page, problems } = await newPage();
+      const requests = [];
+      page.on('request', (r) => requests.push(r.url()));
+      await page.goto(url());
+      await waitForEntry(page, 9, HOURS, HOURS.length + 1);
+      await answer(page, 9, HOURS, '1');
+      await answer(page, 10, MINUTES, '0');
+      await answer(page, 11, SECONDS, '0');
+      await answer(page, 21, FINISH, '');
+      await waitForEnd(page);
+      assert.match(await rowText(page, 16), /Degrees \.+ +15$/);
+      assert.deepEqual(requests, [url()], 'nothing fetched but the page');
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
 
   test('the three-file page opened from file:// says how to serve it', async () => {
     const { page, problems } = await newPage();
