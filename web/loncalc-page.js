@@ -21,7 +21,7 @@
   // --- the program's code, compiled once for every run ------------------------
 
   // The single-file page carries the module in the page (base64); the
-  // three-file page fetches it, which a page opened from a file cannot do.
+  // published page fetches it, which a page opened from a file cannot do.
   class NeedsServer extends Error {}
   function compileProgram() {
     if (typeof window.loncalcWasm === 'string') {
@@ -34,7 +34,7 @@
     return WebAssembly.compileStreaming(fetch('loncalc.wasm'));
   }
   const compiled = compileProgram();
-  compiled.then(() => performance.mark('loncalc-compiled'), () => {});
+  compiled.then(() => markOnce('loncalc-compiled'), () => {});
 
   // --- the runs -------------------------------------------------------------------
 

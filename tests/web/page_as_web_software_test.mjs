@@ -451,7 +451,7 @@ describe('publishing', () => {
     });
   }
 
-  test('the three-file page opened from file:// says how to serve it', async () => {
+  test('the published page opened from file:// says how to serve it', async () => {
     const { page, problems } = await newPage();
     await page.goto(pathToFileURL(join(WEB_DIR, 'index.html')).href);
     await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'needs-server',
