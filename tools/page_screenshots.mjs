@@ -30,7 +30,7 @@ try {
       await page.keyboard.press('Enter');
     }
     await waitForEnd(page);
-    // The status line's clock-free text only; no focus ring from the test.
+    // No focus ring in the picture.
     await page.evaluate(() => document.activeElement.blur());
     await page.screenshot({ path: join(out, name) });
     console.log(`${join(out, name)}: ${viewport.width} x ${viewport.height}`);
