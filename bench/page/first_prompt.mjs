@@ -1,9 +1,10 @@
 // How long the page takes from its start (the navigation) to the first
 // prompt, in both forms: the published files over HTTP on localhost and the
 // single file from file://, each load in a fresh browser context (nothing
-// cached). Prints the median of each step, so that one sees where the time
-// goes (the first prompt: the cursor first shown, at HOURS). A benchmark: it
-// measures, it asserts nothing.
+// cached), and the published files again on a return visit. Prints the
+// median of each step, so that one sees where the time goes (the first
+// prompt: the cursor first shown, at HOURS). A benchmark: it measures, it
+// asserts nothing.
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -14,8 +15,9 @@ const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
 const LOADS = Number(process.env.LONCALC_LOADS || 25);
 const { HOURS } = prompts(join(root, 'tests/e2e/data'));
 
-async function oneLoad(browser, url) {
-  const context = await browser.createBrowserContext();
+async function oneLoad(browser, url, context = null) {
+  const fresh = context === null;
+  if (fresh) context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(url);
   await waitForEntry(page, 9, HOURS, HOURS.length + 1);
@@ -35,7 +37,8 @@ async function oneLoad(browser, url) {
       'first key wait': mark('loncalc-first-key-wait'),
     };
   });
-  await context.close();
+  if (fresh) await context.close();
+  else await page.close();
   return steps;
 }
 
@@ -44,10 +47,14 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function measure(browser, name, url) {
-  await oneLoad(browser, url);  // the browser's own first start is not the page's
+// Each load in a fresh context (a first visit), or all in one (a return
+// visit: the browser's caches, its compiled module among them, warm).
+async function measure(browser, name, url, returning = false) {
+  const context = returning ? await browser.createBrowserContext() : null;
+  await oneLoad(browser, url, context);  // the browser's own first start is not the page's
   const loads = [];
-  for (let i = 0; i < LOADS; i++) loads.push(await oneLoad(browser, url));
+  for (let i = 0; i < LOADS; i++) loads.push(await oneLoad(browser, url, context));
+  if (context) await context.close();
   console.log(`${name}: median over ${LOADS} loads, ms from the page's start`);
   for (const step of Object.keys(loads[0])) {
     const values = loads.map((l) => l[step]).filter((v) => v !== undefined);
@@ -61,6 +68,7 @@ const site = await serve(WEB_DIR);
 const chromium = await launch();
 try {
   await measure(chromium.browser, 'the published files over HTTP (localhost)', site.url);
+  await measure(chromium.browser, 'the published files over HTTP, a return visit', site.url, true);
   await measure(chromium.browser, 'the single file from file://',
     pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href);
 } finally {
