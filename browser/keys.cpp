@@ -70,7 +70,9 @@ std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
     if (rest[0] == '5') return std::nullopt;  // keypad 5 without NumLock types nothing
     return Key{keypad_digit_scan(rest[0] - '0'), 0x00};
   }
-  if (rest == "Decimal") return typed == '.' ? keypad_typing_key(typed) : Key{scan::del, 0x00};
+  // The decimal key types what the layout gives it with NumLock on (a comma
+  // on a German keyboard), and is Del with it off.
+  if (rest == "Decimal") return Key{scan::del, typed >= 0x20 ? typed : std::uint8_t{0x00}};
   constexpr std::pair<std::string_view, std::uint8_t> kTyping[] = {
       {"Enter", control::carriage_return},
       {"Divide", '/'},

@@ -1,207 +1,171 @@
-// The page's side of the program: draws the PC's text page into the
-// document, turns the browser's key events into the program's keys, sounds
-// the bell, hands over the address's settings and offers another run when
-// the program has ended. Appended to the module's loader (createLoncalc).
+// The page's side of the program: compiles the module once, runs it (and
+// runs it again when asked), hands it the address's settings, keeps the keys
+// that come before it waits for them, offers full screen with the whole
+// keyboard and asks before the page is left mid-run. Appended to the
+// module's loader (createLoncalc) after loncalc-screen.js (the drawing) and
+// loncalc-keys.js (the keys).
 (function () {
   'use strict';
 
-  // The PC's 16 text colours.
-  const PALETTE = [
-    '#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500', '#AAAAAA',
-    '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55', '#FFFFFF',
-  ];
-  const SHAPES = ['hidden', 'underline', 'block'];
+  // The steps of the start, for the benchmark of the time to the first prompt.
+  function markOnce(name) {
+    if (!performance.getEntriesByName(name).length) performance.mark(name);
+  }
+  markOnce('loncalc-script');
 
   const settings = new URLSearchParams(window.location.search);
   const columns = settings.get('columns') === '40' ? 40 : 80;
   const no87 = settings.get('NO87');  // null: not set
   const no87CodePoints = no87 === null ? null : Array.from(no87, (c) => c.codePointAt(0));
 
-  let screen;   // the element of the text page
-  let rows = [];  // per row: {element, cells: [span], attributes: [number], glyphs: [string]}
-  let cursor;
-  let instance = null;  // the module of the run
+  // --- the program's code, compiled once for every run ------------------------
+
+  // The single-file page carries the module in the page (base64); the
+  // published page fetches it, which a page opened from a file cannot do.
+  class NeedsServer extends Error {}
+  function compileProgram() {
+    if (typeof window.loncalcWasm === 'string') {
+      const text = atob(window.loncalcWasm);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      return WebAssembly.compile(bytes);
+    }
+    if (window.location.protocol === 'file:') return Promise.reject(new NeedsServer());
+    return WebAssembly.compileStreaming(fetch('loncalc.wasm'));
+  }
+  const compiled = compileProgram();
+  compiled.then(() => markOnce('loncalc-compiled'), () => {});
+
+  // --- the runs -------------------------------------------------------------------
+
+  let instance = null;  // the module of the run, once it runs
+  let accepting = false;  // the run's program waits for keys: they go to it
+  let pending = [];  // keys that came before it did, in order
   let keyWaiter = null;
-  let audio = null;
-  let bells = 0;
+  let wholeKeyboard = false;
+  let screen;  // the screen's element: the page's state is on it
+  let screenView;  // the drawing of the screen
+  let keys;
 
-  function addStyle() {
-    const css = [];
-    PALETTE.forEach((colour, i) => {
-      css.push(`.f${i}{--fg:${colour};color:var(--fg)}`);
-      css.push(`.b${i}{background-color:${colour}}`);
-      css.push(`.c${i}{background-color:${colour}}`);
-    });
-    const style = document.createElement('style');
-    style.textContent = css.join('\n');
-    document.head.appendChild(style);
+  function setState(state, status) {
+    screen.dataset.state = state;
+    document.getElementById('status').textContent = status;
   }
 
-  function buildScreen(width, height) {
-    screen = document.getElementById('screen');
-    screen.textContent = '';
-    screen.style.setProperty('--columns', width);
-    screen.dataset.width = width;
-    screen.dataset.height = height;
-    rows = [];
-    for (let r = 0; r < height; r++) {
-      const element = document.createElement('div');
-      element.className = 'row';
-      element.dataset.row = r + 1;
-      const cells = [];
-      for (let c = 0; c < width; c++) {
-        const span = document.createElement('span');
-        span.textContent = ' ';
-        span.className = 'f7 b0';
-        element.appendChild(span);
-        cells.push(span);
-      }
-      screen.appendChild(element);
-      rows.push({element, cells, attributes: new Array(width).fill(7), glyphs: new Array(width).fill(' ')});
-      element.dataset.attributes = '07'.repeat(width);
+  function sendKey(key) {
+    instance.stringToUTF8(key.code, instance._loncalc_key_code_buffer(), 32);
+    return instance._loncalc_key_event(key.character, key.shift ? 1 : 0, key.ctrl ? 1 : 0,
+      key.alt ? 1 : 0) !== 0;
+  }
+
+  function wake() {
+    if (!keyWaiter) return;
+    const resume = keyWaiter;
+    keyWaiter = null;
+    delete screen.dataset.waitingForKey;
+    resume();
+  }
+
+  // A key for the program: true when it took it (the page then keeps the
+  // browser from acting on it). Before the program waits for keys, every
+  // key is kept for it.
+  function takesKeys() {
+    const state = screen.dataset.state;
+    return state === 'running' || state === 'loading';
+  }
+
+  function deliver(key) {
+    if (!takesKeys()) return false;
+    if (!accepting) {
+      pending.push(key);
+      return true;
     }
-    cursor = document.createElement('div');
-    cursor.id = 'cursor';
-    screen.appendChild(cursor);
-    screen.dataset.cursorShape = 'hidden';
-  }
-
-  function hex2(n) {
-    return n.toString(16).toUpperCase().padStart(2, '0');
-  }
-
-  // The cells (code point << 8 | attribute, row by row) and the cursor.
-  function draw(cells, width, height, row, column, shape) {
-    if (!rows.length || rows.length !== height || rows[0].cells.length !== width) buildScreen(width, height);
-    for (let r = 0; r < height; r++) {
-      const line = rows[r];
-      let changed = false;
-      for (let c = 0; c < width; c++) {
-        const v = cells[r * width + c];
-        const attribute = v & 0xFF;
-        const glyph = String.fromCodePoint(v >>> 8);
-        if (line.attributes[c] === attribute && line.glyphs[c] === glyph) continue;
-        changed = true;
-        line.attributes[c] = attribute;
-        line.glyphs[c] = glyph;
-        const span = line.cells[c];
-        span.textContent = glyph;
-        // Bit 7 is blink: the background then has only the 8 dark colours.
-        span.className = `f${attribute & 15} b${(attribute >> 4) & 7}` + (attribute & 0x80 ? ' blink' : '');
-      }
-      if (changed) line.element.dataset.attributes = line.attributes.map(hex2).join('');
-    }
-    const name = SHAPES[shape] || 'hidden';
-    screen.dataset.cursorRow = row;
-    screen.dataset.cursorColumn = column;
-    screen.dataset.cursorShape = name;
-    cursor.className = name;
-    cursor.style.setProperty('--row', row - 1);
-    cursor.style.setProperty('--column', column - 1);
-    // The cursor is drawn in the colour of its cell's character.
-    const under = rows[row - 1].attributes[column - 1];
-    cursor.style.backgroundColor = PALETTE[under & 15];
-    // A new position starts the blink with the cursor shown.
-    cursor.style.animation = 'none';
-    void cursor.offsetWidth;
-    cursor.style.animation = '';
-    // Each frame is announced, so that a reader of the page can follow it.
-    screen.dispatchEvent(new CustomEvent('draw'));
-  }
-
-  function bell() {
-    bells += 1;
-    screen.dataset.bells = bells;
-    try {
-      audio = audio || new AudioContext();
-      const tone = audio.createOscillator();
-      const gain = audio.createGain();
-      tone.frequency.value = 800;
-      gain.gain.value = 0.1;
-      tone.connect(gain).connect(audio.destination);
-      tone.start();
-      tone.stop(audio.currentTime + 0.2);
-    } catch (e) {
-      // No sound on this page: the bell is only counted.
-    }
+    const taken = sendKey(key);
+    if (taken) wake();
+    return taken;
   }
 
   // The program waits for a key; the document shows it while it does.
   function keyArrived() {
+    markOnce('loncalc-first-key-wait');
+    screenView.announceChanges();
+    if (!accepting) {
+      accepting = true;
+      const early = pending;
+      pending = [];
+      if (early.filter(sendKey).length) return Promise.resolve();
+    }
     screen.dataset.waitingForKey = 'yes';
     return new Promise((resolve) => { keyWaiter = resolve; });
   }
 
   function ended(code) {
-    screen.dataset.state = 'ended';
+    screenView.announceChanges();
     screen.dataset.exitCode = code;
-    document.getElementById('status').textContent = `The program has ended (exit code ${code}).`;
-    const again = document.getElementById('again');
-    again.hidden = false;
-    again.focus();
+    setState('ended', `The program has ended (exit code ${code}).`);
+    // The module is done: nothing keeps it alive, so each run's memory goes.
+    instance = null;
+    accepting = false;
+    pending = [];
+    keyWaiter = null;
+    // "Run again" takes a click, a tap, or a key pressed on it after Tab
+    // reaches it: never the Enter that ended the run, its repeats or a
+    // second Enter meant for the program.
+    document.getElementById('again').hidden = false;
   }
 
   const page = {
     columns: () => columns,
-    draw, bell, keyArrived, ended,
+    draw: (...frame) => screenView.draw(...frame),
+    bell: () => screenView.bell(),
+    keyArrived, ended,
     stopped: () => new Promise(() => {}),  // the program's end: it never resumes
     no87Length: () => (no87CodePoints === null ? -1 : no87CodePoints.length),
     no87CodePoint: (i) => no87CodePoints[i],
   };
 
-  function onKey(event) {
-    if (!instance || screen.dataset.state !== 'running') return;
-    if (event.isComposing || event.metaKey) return;
-    const key = event.key;
-    const points = Array.from(key);
-    const character = points.length === 1 ? points[0].codePointAt(0) : 0;
-    // AltGr types a character of the layout; it is neither Ctrl nor Alt.
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    const ctrl = event.ctrlKey && !altGraph;
-    const alt = event.altKey && !altGraph;
-    instance.stringToUTF8(event.code, instance._loncalc_key_code_buffer(), 32);
-    const taken = instance._loncalc_key_event(character, event.shiftKey ? 1 : 0, ctrl ? 1 : 0,
-      alt ? 1 : 0);
-    if (!taken) return;
-    event.preventDefault();
-    if (keyWaiter) {
-      const wake = keyWaiter;
-      keyWaiter = null;
-      delete screen.dataset.waitingForKey;
-      wake();
-    }
+  function failed(what) {
+    instance = null;
+    setState('failed', `The program failed: ${what}`);
   }
 
   function run() {
     keyWaiter = null;
+    accepting = false;
+    screenView.newRun();
     delete screen.dataset.waitingForKey;
-    document.getElementById('again').hidden = true;
-    document.getElementById('status').textContent = '';
-    screen.dataset.state = 'running';
     delete screen.dataset.exitCode;
+    document.getElementById('again').hidden = true;
+    setState('running', '');
     instance = null;
     const module = {
       page,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      onAbort: (what) => {
-        screen.dataset.state = 'failed';
-        document.getElementById('status').textContent = `The program failed: ${what}`;
+      onAbort: (what) => failed(what),
+      // Every run instantiates the one compiled module.
+      instantiateWasm(imports, receive) {
+        compiled.then((program) => WebAssembly.instantiate(program, imports))
+          .then((made) => receive(made), (e) => failed(e.message || String(e)));
+        return {};
       },
     };
-    // The options object becomes the module; keys go to it once it runs.
-    module.onRuntimeInitialized = () => { instance = module; };
-    createLoncalc(module);
+    module.onRuntimeInitialized = () => {
+      instance = module;
+      markOnce('loncalc-running');
+    };
+    window.createLoncalc(module).catch(() => {});
   }
 
   // Some keys (Ctrl+T, Ctrl+W, Ctrl+N) belong to the browser and never reach
   // a page; in full screen, where the browser lets it, the page asks for the
   // whole keyboard (Keyboard Lock) so that they reach the program too.
-  async function wholeKeyboard() {
+  async function askForWholeKeyboard() {
     try {
       await document.documentElement.requestFullscreen();
       if (navigator.keyboard && navigator.keyboard.lock) {
         await navigator.keyboard.lock();
+        wholeKeyboard = true;
         screen.dataset.wholeKeyboard = 'yes';
       }
     } catch (e) {
@@ -209,21 +173,82 @@
     }
   }
 
-  window.addEventListener('DOMContentLoaded', () => {
-    addStyle();
-    buildScreen(columns, 25);
-    document.addEventListener('keydown', onKey);
+  // --- the page ----------------------------------------------------------------------
+
+  function listen() {
+    keys = loncalcKeys({
+      deliver, takesKeys, wholeKeyboard: () => wholeKeyboard,
+      // F6: the way out of the screen for the keyboard, to the page's controls.
+      leaveScreen() {
+        const again = document.getElementById('again');
+        (again.hidden ? document.getElementById('whole-keyboard') : again).focus();
+      },
+    });
+    document.addEventListener('touchstart', () => {
+      if (!document.body.classList.contains('touch')) {
+        document.body.classList.add('touch');
+        screenView.fit();
+      }
+    }, { passive: true });
+    window.addEventListener('resize', screenView.fit);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', screenView.fit);
+    // Leaving the page mid-run would lose the entry: the browser asks first.
+    window.addEventListener('beforeunload', (event) => {
+      if (screen.dataset.state !== 'running') return;
+      event.preventDefault();
+      event.returnValue = '';
+    });
     document.addEventListener('fullscreenchange', () => {
-      if (!document.fullscreenElement) delete screen.dataset.wholeKeyboard;
+      if (document.fullscreenElement) return;
+      wholeKeyboard = false;
+      delete screen.dataset.wholeKeyboard;
     });
-    document.getElementById('whole-keyboard').addEventListener('click', (event) => {
-      event.currentTarget.blur();
-      wholeKeyboard();
+    document.getElementById('whole-keyboard').addEventListener('click', () => {
+      keys.focusKeyboard();
+      askForWholeKeyboard();
     });
-    document.getElementById('again').addEventListener('click', (event) => {
-      event.currentTarget.blur();
+    const again = document.getElementById('again');
+    // A held key repeats: a repeat never presses the button.
+    again.addEventListener('keydown', (event) => { if (event.repeat) event.preventDefault(); });
+    again.addEventListener('click', () => {
+      keys.focusKeyboard();
       run();
     });
-    run();
+  }
+
+  // The style sheet comes after the script (so that the program's download
+  // starts first); the screen is measured once it applies.
+  function styleSheetApplied() {
+    const link = document.querySelector('link[rel="stylesheet"]');
+    if (!link || link.sheet) return Promise.resolve();
+    return new Promise((resolveApplied) => {
+      link.addEventListener('load', resolveApplied, { once: true });
+      link.addEventListener('error', resolveApplied, { once: true });
+    });
+  }
+
+  window.addEventListener('DOMContentLoaded', async () => {
+    await styleSheetApplied();
+    screen = document.getElementById('screen');
+    screenView = loncalcScreen(markOnce);
+    screenView.buildScreen(columns, screenView.rows);
+    screenView.measureFont();
+    screenView.fit();
+    // A font the system loads late changes the advance: measured again then.
+    document.fonts.ready.then(() => {
+      screenView.measureFont();
+      screenView.fit();
+    });
+    listen();
+    keys.focusKeyboard();
+    compiled.then(run, (e) => {
+      if (e instanceof NeedsServer) {
+        setState('needs-server', 'This page loads its program (loncalc.wasm) from a web server, ' +
+          'which a page opened as a file cannot do: serve its folder (python3 -m http.server) ' +
+          'and open http://127.0.0.1:8000/, or open loncalc-single.html, the page in one file.');
+      } else {
+        failed(e.message || String(e));
+      }
+    });
   });
 })();

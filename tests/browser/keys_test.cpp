@@ -60,6 +60,11 @@ const std::vector<Row> kRows = {
     {"Semicolon", U'\u00E9', kPlain, Key{0x00, 0x82}, "e acute"},
     {"Digit5", U'\u00A3', kShift, Key{0x00, 0x9C}, "pound sign"},
     {"KeyQ", U'\u20AC', kPlain, std::nullopt, "euro sign: not in code page 437"},
+    // Text that no key event carries (a dead key's composition, an input
+    // method, a paste): the character alone.
+    {"", U'\u00E9', kPlain, Key{0x00, 0x82}, "e acute composed"},
+    {"", U'7', kPlain, Key{0x08, '7'}, "a digit typed as text"},
+    {"", U'\u01F9', kPlain, std::nullopt, "n grave composed: not in code page 437"},
     {"KeyQ", U'\u263A', kPlain, std::nullopt, "a glyph of a control code never acts as one"},
     // Ctrl with a typing key: the control character, or nothing.
     {"KeyC", U'c', kCtrl, Key{0x2E, 0x03}, "Ctrl-C, the PC's own key"},
@@ -110,6 +115,7 @@ const std::vector<Row> kRows = {
     {"Numpad5", 0, kPlain, std::nullopt, "keypad 5 without NumLock"},
     {"NumpadDecimal", U'.', kPlain, Key{0x53, '.'}, "keypad full stop"},
     {"NumpadDecimal", 0, kPlain, Key{0x53, 0x00}, "keypad Del"},
+    {"NumpadDecimal", U',', kPlain, Key{0x53, ','}, "keypad decimal comma of a German layout"},
     {"NumpadEnter", 0, kPlain, Key{0xE0, 0x0D}, "keypad Enter"},
     {"NumpadDivide", U'/', kPlain, Key{0xE0, '/'}, "keypad /"},
     {"NumpadSubtract", U'-', kPlain, Key{0x4A, '-'}, "keypad -"},

@@ -8,7 +8,9 @@ import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
+};
 
 // Serves the files of `dir` on 127.0.0.1, on a port the system picks.
 export async function serve(dir) {
@@ -126,6 +128,14 @@ export function finishedLayout(dataDir, values, width = 80, height = 25) {
     r.attributes = [...new Array(text.length).fill(parseInt(attribute, 16)), ...new Array(width - text.length).fill(0x07)];
   }
   return rows;
+}
+
+// The prompts, from the shared layout: the text of rows 9, 10, 11 and 21
+// before their value.
+export function prompts(dataDir) {
+  const rows = finishedLayout(dataDir, { hours: '', minutes: '', seconds: '' });
+  const prompt = (row) => rows[row - 1].text.trimEnd() + (row === 21 ? '' : ' ');
+  return { HOURS: prompt(9), MINUTES: prompt(10), SECONDS: prompt(11), FINISH: prompt(21) };
 }
 
 // The dialogue's edge cases of data/edge_cases.tsv.

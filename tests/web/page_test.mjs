@@ -8,7 +8,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import {
-  edgeCases, finishedLayout, launch, numberItem, press, readScreen, serve, waitForEnd,
+  edgeCases, finishedLayout, launch, numberItem, press, prompts, readScreen, serve, waitForEnd,
   waitForEntry, waitForKeyWait, waitForText,
 } from './page_driver.mjs';
 
@@ -17,11 +17,7 @@ const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
 const PROGRAM = process.env.LONCALC_PROGRAM || join(root, 'build/loncalc');
 const DATA = join(root, 'tests/e2e/data');
 
-// The prompts, from the shared layout: the text of rows 9, 10, 11 and 21
-// before their value.
-const layoutRows = finishedLayout(DATA, { hours: '', minutes: '', seconds: '' });
-const prompt = (row) => layoutRows[row - 1].text.trimEnd() + (row === 21 ? '' : ' ');
-const HOURS = prompt(9), MINUTES = prompt(10), SECONDS = prompt(11), FINISH = prompt(21);
+const { HOURS, MINUTES, SECONDS, FINISH } = prompts(DATA);
 const REDO = 'Redo from start';
 const KEY_WAIT = 'Hit any key to return to system';
 const BREAK = '*Break*';
@@ -115,16 +111,6 @@ describe('the normal dialogue', () => {
     assert.equal(screen.exitCode, '0');
     assert.equal(screen.cursor.shape, 'hidden');
     assert.equal(await page.$eval('#again', (b) => b.hidden), false);
-    if (process.env.LONCALC_SCREENSHOT) {
-      // The screen and the offer below it, nothing more.
-      const box = await page.evaluate(() => {
-        const r = document.getElementById('controls').getBoundingClientRect();
-        const s = document.getElementById('screen').getBoundingClientRect();
-        return { width: Math.ceil(s.right + s.left), height: Math.ceil(r.bottom + s.top) };
-      });
-      await page.setViewport(box);
-      await page.screenshot({ path: process.env.LONCALC_SCREENSHOT });
-    }
 
     // Run again: a new run on the same page, from its first prompt.
     await page.click('#again');
@@ -183,7 +169,18 @@ describe('the normal dialogue', () => {
     const { page } = await openPage();
     // The title in colour 14 (yellow) on black, the heading in 7 (light grey).
     const colours = await page.evaluate(() => {
-      const cell = (r, c) => getComputedStyle(document.querySelectorAll('#screen .row')[r - 1].children[c - 1]);
+      // The element that draws the cell: its run's span, or the row when one
+      // run fills it.
+      const cell = (r, c) => {
+        const row = document.querySelectorAll('#screen .row')[r - 1];
+        let start = 0;
+        for (const node of row.childNodes) {
+          const length = Array.from(node.textContent).length;
+          if (c - 1 < start + length) return getComputedStyle(node.nodeType === Node.TEXT_NODE ? row : node);
+          start += length;
+        }
+        throw new Error(`no cell ${r}, ${c}`);
+      };
       return [cell(4, 11).color, cell(4, 11).backgroundColor, cell(7, 11).color];
     });
     assert.deepEqual(colours, ['rgb(255, 255, 85)', 'rgb(0, 0, 0)', 'rgb(170, 170, 170)']);

@@ -1,0 +1,36 @@
+# The page: the program as a WebAssembly module (loncalc.wasm), its loader
+# with the page's script appended (loncalc.js), the page (index.html) and its
+# style sheet (loncalc.css), the files to publish, all in
+# ${CMAKE_BINARY_DIR}/web; beside them the same page in one file
+# (loncalc-single.html) and the table of their sizes (sizes.md).
+set(web_dir ${CMAKE_BINARY_DIR}/web)
+set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set_target_properties(loncalc PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_dir})
+target_link_options(loncalc PRIVATE
+  # The waits for a key suspend the program and resume it when a key comes.
+  -sASYNCIFY=1
+  -sMODULARIZE=1 -sEXPORT_NAME=createLoncalc
+  -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=_main,_loncalc_key_event,_loncalc_key_code_buffer
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8
+  -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16777216
+  # The page's script after the loader: the drawing, the keys, the runs
+  # (SHELL: keeps CMake from merging the repeated option).
+  "SHELL:--extern-post-js ${page_sources}/loncalc-screen.js"
+  "SHELL:--extern-post-js ${page_sources}/loncalc-keys.js"
+  "SHELL:--extern-post-js ${page_sources}/loncalc-page.js")
+set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
+  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js)
+
+# The single page and the size table are made by Node.js, which the
+# WebAssembly build has anyway (emscripten runs on it).
+find_program(LONCALC_NODE NAMES node nodejs REQUIRED)
+add_custom_command(
+  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/index.html ${web_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.css ${web_dir}/loncalc.css
+  COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir}
+  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css
+          ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs
+  COMMENT "The page in one file and the published files' sizes")
+add_custom_target(page ALL DEPENDS ${web_dir}/loncalc-single.html ${web_dir}/sizes.md)

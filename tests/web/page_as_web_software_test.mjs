@@ -1,0 +1,531 @@
+// The page as its users meet it, in headless Chromium with real key and
+// touch events: any window size, a phone's keyboard, copy and paste, the
+// results kept after the end, leaving mid-run, the browser's own keys,
+// keys typed while loading, screen readers, the page opened from a file,
+// the console and the memory over many runs.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import {
+  launch, press, prompts, readScreen, serve, waitForEnd, waitForEntry, waitForKeyWait, waitForText,
+} from './page_driver.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
+const DATA = join(root, 'tests/e2e/data');
+const { HOURS, MINUTES, SECONDS, FINISH } = prompts(DATA);
+const TITLE = 'LONGITUDE CONVERSION HOURS TO DEGREES';
+
+let chromium, site;
+before(async () => {
+  site = await serve(WEB_DIR);
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  site?.server.close();
+});
+
+// A page with everything that would be a fault on it collected: console
+// errors, uncaught exceptions, refused requests, policy violations.
+async function newPage(viewport = { width: 1366, height: 768 }) {
+  const page = await chromium.browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`exception: ${e}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      console.error(`policy violation: ${e.violatedDirective}`);
+    });
+  });
+  return { page, problems };
+}
+
+async function openPage(query = '', viewport) {
+  const { page, problems } = await newPage(viewport);
+  await page.goto(site.url + query);
+  if (query.includes('columns=40')) {
+    // The long texts wrap there: the first prompt comes lower.
+    await page.waitForFunction(() => document.getElementById('screen').dataset.cursorShape === 'underline',
+      { polling: 'mutation', timeout: 20000 });
+  } else {
+    await waitForEntry(page, 9, HOURS, HOURS.length + 1);
+  }
+  return { page, problems };
+}
+
+async function answer(page, row, promptText, typed) {
+  await waitForEntry(page, row, promptText, promptText.length + 1);
+  await page.keyboard.type(typed);
+  await page.keyboard.press('Enter');
+}
+
+const rowText = async (page, row) => (await readScreen(page)).rows[row - 1].text.trimEnd();
+
+describe('the screen fits the window', () => {
+  const windows = [
+    ['a phone, by touch', { width: 390, height: 844, isMobile: true, hasTouch: true }],
+    ['a laptop', { width: 1366, height: 768 }],
+    ['a small window', { width: 700, height: 420 }],
+    ['a 4K screen', { width: 3840, height: 2160 }],
+  ];
+  for (const [name, viewport] of windows) {
+    for (const columns of [80, 40]) {
+      test(`${name} (${viewport.width} x ${viewport.height}), ${columns} columns`, async () => {
+        const { page, problems } = await openPage(columns === 40 ? '?columns=40' : '', viewport);
+        const box = await page.evaluate(() => {
+          const rect = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+          const rows = [...document.querySelectorAll('#screen .row')];
+          const cursor = document.getElementById('cursor');
+          return {
+            screen: rect(document.getElementById('screen-box')),
+            firstRow: rect(rows[0]), lastRow: rect(rows[rows.length - 1]),
+            cursor: rect(cursor), controls: rect(document.getElementById('controls')),
+            view: { width: window.innerWidth, height: window.innerHeight },
+            fontSize: parseFloat(getComputedStyle(rows[0]).fontSize),
+          };
+        });
+        const { screen, view } = box;
+        const inside = (r, what) => {
+          assert.ok(r.left >= 0 && r.top >= 0 && r.right <= view.width + 0.5 && r.bottom <= view.height + 0.5,
+            `${what} ${JSON.stringify(r)} inside the view ${JSON.stringify(view)}`);
+        };
+        inside(screen, 'the screen');
+        inside(box.cursor, "the cursor's cell");
+        inside(box.controls, 'the controls');
+        const ratio = screen.width / screen.height;
+        assert.ok(Math.abs(ratio / (4 / 3) - 1) < 0.02, `4:3 within 2%: ${ratio}`);
+        // The largest such box: it meets the window's width or the room
+        // above the controls.
+        assert.ok(screen.width >= view.width - 17 || screen.bottom >= box.controls.top - 17,
+          `as large as the window lets it be: ${JSON.stringify(box)}`);
+        // The 25 rows fill the box from top to bottom, the columns (twice as
+        // wide in 40 columns) from left to right: the text's own size.
+        assert.ok(Math.abs(box.lastRow.bottom - screen.bottom) < 1, 'the rows fill the height');
+        assert.ok(Math.abs(box.firstRow.width - screen.width) / screen.width < 0.02,
+          `the columns fill the width: ${box.firstRow.width} of ${screen.width}`);
+        assert.ok(box.fontSize > screen.width / 80, `the font follows the size: ${box.fontSize}px`);
+        assert.deepEqual(problems, []);
+        await page.close();
+      });
+    }
+  }
+
+  test('a window made smaller keeps the screen in it', async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 500, height: 300 });
+    await page.waitForFunction(() => document.getElementById('screen-box').getBoundingClientRect().bottom <= 300,
+      { polling: 'raf', timeout: 20000 });
+    const rect = await page.$eval('#screen-box', (e) => e.getBoundingClientRect().toJSON());
+    assert.ok(rect.right <= 500 && rect.bottom <= 300);
+    await page.close();
+  });
+});
+
+describe('phones type', () => {
+  test('a tap focuses a text input; its text and the PC key row reach the entry', async () => {
+    const { page } = await openPage('', { width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.evaluate(() => document.activeElement.blur());
+    const box = await page.$eval('#screen-box', (e) => e.getBoundingClientRect().toJSON());
+    await page.touchscreen.tap(box.left + box.width / 2, box.top + box.height / 2);
+    const focused = await page.evaluate(() => ({ tag: document.activeElement.tagName, id: document.activeElement.id }));
+    assert.deepEqual(focused, { tag: 'TEXTAREA', id: 'keyboard' });
+    // What a phone's keyboard commits is text, not key events.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.insertText', { text: '123' });
+    await waitForEntry(page, 9, HOURS + '123', HOURS.length + 4);
+    // Its backspace comes as an input event without a key.
+    await page.$eval('#keyboard', (input) => input.dispatchEvent(new InputEvent('beforeinput',
+      { inputType: 'deleteContentBackward', bubbles: true, cancelable: true })));
+    await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
+    // The row of PC keys: shown on a touch screen; its ENTER accepts the line.
+    assert.equal(await page.$eval('#touch-keys', (e) => getComputedStyle(e).display), 'flex');
+    const enter = await page.$('#touch-keys button[data-code="Enter"]');
+    await enter.tap();
+    await waitForEntry(page, 10, MINUTES, MINUTES.length + 1);
+    assert.equal(await rowText(page, 9), HOURS + '12');
+    await page.close();
+  });
+
+  test('the key row is not shown without a touch screen', async () => {
+    const { page } = await openPage();
+    assert.equal(await page.$eval('#touch-keys', (e) => getComputedStyle(e).display), 'none');
+    await page.close();
+  });
+});
+
+describe('the results are never lost by accident', () => {
+  async function finish(page) {
+    await answer(page, 9, HOURS, '23');
+    await answer(page, 10, MINUTES, '59');
+    await answer(page, 11, SECONDS, '59.99');
+    await waitForEntry(page, 21, FINISH, FINISH.length + 1);
+  }
+
+  test('a held Enter and a second Enter after the end leave the results', async () => {
+    const { page, problems } = await openPage();
+    await finish(page);
+    await page.keyboard.down('Enter');
+    await waitForEnd(page);
+    const results = (await readScreen(page)).rows.map((r) => r.text);
+    for (let i = 0; i < 5; i++) await page.keyboard.down('Enter');  // the key's repeats
+    await page.keyboard.up('Enter');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Space');
+    const screen = await readScreen(page);
+    assert.equal(screen.state, 'ended');
+    assert.deepEqual(screen.rows.map((r) => r.text), results);
+    assert.match(results[15], /Degrees \.+ +359/);
+    // The way to run again by keys: Tab to the button, then a fresh Enter.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    await page.keyboard.press('Enter');
+    await waitForEntry(page, 9, HOURS, HOURS.length + 1);
+    assert.equal(await rowText(page, 16), '');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('leaving mid-entry asks first; after the end it does not', async () => {
+    const { page } = await openPage();
+    await page.keyboard.type('12');
+    await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
+    // The browser either asks (a dialog) or closes the page.
+    const asked = new Promise((resolveAsked) => {
+      page.once('dialog', async (dialog) => {
+        const type = dialog.type();
+        await dialog.dismiss();
+        resolveAsked(type);
+      });
+      page.once('close', () => resolveAsked('closed without asking'));
+    });
+    await page.close({ runBeforeUnload: true });
+    assert.equal(await asked, 'beforeunload');
+    // The page stays, with the entry.
+    assert.equal(await rowText(page, 9), HOURS + '12');
+    await press(page, 'Control+KeyC');
+    await waitForKeyWait(page);
+    await page.keyboard.press('KeyQ');
+    await waitForEnd(page);
+    const keeps = await page.evaluate(() => window.dispatchEvent(new Event('beforeunload', { cancelable: true })));
+    assert.equal(keeps, true, 'no question once the program has ended');
+    await page.close();
+  });
+});
+
+describe('copy and paste as in a terminal emulator', () => {
+  async function selectRow(page, row) {
+    await page.evaluate((r) => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(`#screen .row[data-row="${r}"]`));
+      window.getSelection().removeAllRanges();
+      window.getSelection().addRange(range);
+    }, row);
+  }
+
+  for (const chord of ['Control+KeyC', 'Control+Shift+KeyC']) {
+    test(`${chord} with a selection copies it and does not break`, async () => {
+      const { page, problems } = await openPage();
+      await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),
+        ['clipboard-read', 'clipboard-sanitized-write']);
+      await page.keyboard.type('12');
+      await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
+      await selectRow(page, 4);
+      await press(page, chord);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.equal(copied, `          ${TITLE}`);
+      // No break: the entry goes on.
+      await page.evaluate(() => window.getSelection().removeAllRanges());
+      await page.keyboard.type('3');
+      await page.keyboard.press('Enter');
+      await waitForEntry(page, 10, MINUTES, MINUTES.length + 1);
+      const screen = await readScreen(page);
+      assert.equal(screen.rows[8].text.trimEnd(), HOURS + '123');
+      assert.ok(!screen.rows.some((r) => r.text.includes('*Break*')));
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  test('a paste types its text, a line end as ENTER', async () => {
+    const { page } = await openPage();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '23\r\n59\n');
+      document.getElementById('keyboard').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await waitForEntry(page, 11, SECONDS, SECONDS.length + 1);
+    assert.equal(await rowText(page, 9), HOURS + '23');
+    assert.equal(await rowText(page, 10), MINUTES + '59');
+    await page.close();
+  });
+
+  test('Shift+Insert and Ctrl+Shift+V paste through the browser, not as PC keys', async () => {
+    const { page } = await openPage();
+    await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-sanitized-write']);
+    await page.evaluate(() => navigator.clipboard.writeText('7'));
+    await page.keyboard.type('5');
+    await press(page, 'Shift+Insert');
+    await press(page, 'Control+Shift+KeyV');
+    await page.keyboard.type('6');
+    await waitForEntry(page, 9, HOURS + '5776', HOURS.length + 5);
+    const screen = await readScreen(page);
+    assert.equal(screen.cursor.shape, 'underline', 'still in overwrite mode: no Ins');
+    assert.equal(screen.rows[8].text.trimEnd(), HOURS + '5776', 'no Ctrl-V typed');
+    await page.close();
+  });
+});
+
+describe('the browser\'s keys and the way out', () => {
+  // Whether the page left the key to the browser (its default not prevented).
+  async function leftToBrowser(page, chord) {
+    await page.evaluate(() => {
+      window.defaults_ = [];
+      window.addEventListener('keydown', (e) => window.defaults_.push(!e.defaultPrevented), { once: false });
+    });
+    await press(page, chord);
+    return page.evaluate(() => window.defaults_[window.defaults_.length - 1]);
+  }
+
+  for (const chord of ['Control+Minus', 'Control+Equal', 'Control+Digit0', 'Control+KeyL', 'Alt+KeyD', 'F3']) {
+    test(`${chord} reaches the browser`, async () => {
+      const { page } = await openPage();
+      await page.keyboard.type('5');
+      await waitForEntry(page, 9, HOURS + '5', HOURS.length + 2);
+      assert.equal(await leftToBrowser(page, chord), true);
+      await page.keyboard.type('6');
+      await waitForEntry(page, 9, HOURS + '56', HOURS.length + 3);
+      assert.equal((await readScreen(page)).bells, 0);
+      await page.close();
+    });
+  }
+
+  test('in full screen with the whole keyboard the same key is the program\'s', async () => {
+    const { page } = await openPage();
+    await page.click('#whole-keyboard');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.wholeKeyboard === 'yes',
+      { polling: 'mutation', timeout: 20000 });
+    assert.equal(await leftToBrowser(page, 'Control+Minus'), false);
+    await page.waitForFunction(() => document.getElementById('screen').dataset.bells === '1',
+      { polling: 'mutation', timeout: 20000 });
+    await page.close();
+  });
+
+  test('F6 leaves the screen, as the page says; a click comes back', async () => {
+    const { page } = await openPage();
+    assert.match(await page.$eval('#hint', (e) => e.textContent), /F6 leaves the screen/);
+    assert.equal(await page.$eval('#screen-box', (e) => getComputedStyle(e).outlineStyle), 'solid',
+      'a visible focus outline');
+    await page.keyboard.press('F6');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'whole-keyboard');
+    assert.equal(await page.$eval('#screen-box', (e) => getComputedStyle(e).outlineStyle), 'none');
+    // Tab now moves on through the page, as anywhere else.
+    await press(page, 'Shift+Tab');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'whole-keyboard');
+    await page.click('#screen-box');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+    await page.keyboard.type('7');
+    await waitForEntry(page, 9, HOURS + '7', HOURS.length + 2);
+    await page.close();
+  });
+});
+
+describe('every layout', () => {
+  test('the German keypad\'s decimal key types a comma', async () => {
+    const { page } = await openPage();
+    const cdp = await page.createCDPSession();
+    const key = { code: 'NumpadDecimal', key: ',', text: ',', windowsVirtualKeyCode: 110, location: 3 };
+    await page.keyboard.type('1');
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    await page.keyboard.type('5');
+    await waitForEntry(page, 9, HOURS + '1,5', HOURS.length + 4);
+    await page.close();
+  });
+
+  test('a dead key and its letter type the composed character; so does an input method', async () => {
+    const { page } = await openPage();
+    const cdp = await page.createCDPSession();
+    const dead = { code: 'Equal', key: 'Dead', windowsVirtualKeyCode: 187 };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...dead });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...dead });
+    // The letter's key event during the composition, then its committed text.
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+    await cdp.send('Input.insertText', { text: '\u00E9' });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+    await waitForEntry(page, 9, HOURS + '\u00E9', HOURS.length + 2);
+    // An input method: what it composes is not typed until it is committed.
+    await cdp.send('Input.imeSetComposition', { text: '\u00FC', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: '\u00FC' });
+    await waitForEntry(page, 9, HOURS + '\u00E9\u00FC', HOURS.length + 3);
+    await page.close();
+  });
+});
+
+describe('keys typed while the module loads', () => {
+  test('arrive in order once it runs; the page shows that it loads', async () => {
+    const { page, problems } = await newPage();
+    await page.setRequestInterception(true);
+    let release;
+    const held = new Promise((resolveHeld) => { release = resolveHeld; });
+    page.on('request', async (request) => {
+      if (request.url().endsWith('/loncalc.wasm')) await held;
+      request.continue();
+    });
+    await page.goto(site.url, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => document.getElementById('keyboard') === document.activeElement);
+    const loading = await page.evaluate(() => ({
+      state: document.getElementById('screen').dataset.state,
+      status: document.getElementById('status').textContent,
+    }));
+    assert.deepEqual(loading, { state: 'loading', status: 'Loading the program\u2026' });
+    await page.keyboard.type('42');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('7');
+    release();
+    await waitForEntry(page, 10, MINUTES + '7', MINUTES.length + 2);
+    assert.equal(await rowText(page, 9), HOURS + '42');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe('screen readers', () => {
+  test('the title is one line of text, and a live region tells what the program writes', async () => {
+    const { page } = await openPage();
+    const cdp = await page.createCDPSession();
+    const tree = async () => (await cdp.send('Accessibility.getFullAXTree')).nodes;
+    const nodes = await tree();
+    const texts = nodes.filter((n) => n.role?.value === 'StaticText').map((n) => n.name?.value ?? '');
+    assert.ok(texts.some((t) => t.trim() === TITLE), 'the title as one text');
+    assert.ok(!texts.some((t) => t.trim() === 'L'), 'no one-letter texts');
+    const live = nodes.find((n) => n.properties?.some((p) => p.name === 'live' && p.value.value === 'polite') &&
+      n.properties?.some((p) => p.name === 'atomic' || p.name === 'relevant' || p.name === 'live'));
+    assert.ok(live, 'a polite live region');
+    await answer(page, 9, HOURS, 'abc');
+    await waitForEntry(page, 12, HOURS, HOURS.length + 1);
+    const said = await page.$eval('#said', (e) => e.textContent);
+    assert.equal(said, `Redo from start\n${HOURS.trim()}`);
+    await page.keyboard.type('1');
+    assert.equal(await page.$eval('#said', (e) => e.textContent), said, 'typing is not announced');
+    await page.keyboard.press('Enter');
+    // The rejected line took two rows: the prompts come two rows lower.
+    await answer(page, 13, MINUTES, '2');
+    await answer(page, 14, SECONDS, '3');
+    await waitForText(page, FINISH);
+    await waitForKeyWait(page);
+    const results = await page.$eval('#said', (e) => e.textContent);
+    assert.match(results, /VALUE IN DEGREES, ARCMINUTES AND ARCSECONDS\nDegrees \.+ +15\nMinutes\(a\) \.+ +30\nSeconds\(a\) \.+ +45\npress ENTER to finish/);
+    await page.close();
+  });
+});
+
+describe('publishing', () => {
+  const singlePage = [
+    ['file://', () => pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href],
+    ['a static server', () => `${site.url}loncalc-single.html`],
+  ];
+  for (const [where, url] of singlePage) {
+    test(`the single-file page works from ${where}`, async () => {
+      const { page, problems } = await newPage();
+      const requests = [];
+      page.on('request', (r) => requests.push(r.url()));
+      await page.goto(url());
+      await waitForEntry(page, 9, HOURS, HOURS.length + 1);
+      await answer(page, 9, HOURS, '1');
+      await answer(page, 10, MINUTES, '0');
+      await answer(page, 11, SECONDS, '0');
+      await answer(page, 21, FINISH, '');
+      await waitForEnd(page);
+      assert.match(await rowText(page, 16), /Degrees \.+ +15$/);
+      assert.deepEqual(requests, [url()], 'nothing fetched but the page');
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  test('the published page opened from file:// says how to serve it', async () => {
+    const { page, problems } = await newPage();
+    await page.goto(pathToFileURL(join(WEB_DIR, 'index.html')).href);
+    await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'needs-server',
+      { polling: 'mutation', timeout: 20000 });
+    assert.match(await page.$eval('#status', (e) => e.textContent), /web server.*python3 -m http\.server/);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a whole run has no console error under the strict policy, which refuses inline code', async () => {
+    const { page, problems } = await openPage();
+    await answer(page, 9, HOURS, '23');
+    await answer(page, 10, MINUTES, '59');
+    await answer(page, 11, SECONDS, '59.99');
+    await answer(page, 21, FINISH, '');
+    await waitForEnd(page);
+    assert.deepEqual(problems, []);
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
+    assert.match(policy, /style-src 'self';/);
+    const refused = await page.evaluate(() => new Promise((resolveRefused) => {
+      document.addEventListener('securitypolicyviolation', (e) => resolveRefused(e.violatedDirective), { once: true });
+      const style = document.createElement('style');
+      style.textContent = 'body { color: red; }';
+      document.head.appendChild(style);
+    }));
+    assert.match(refused, /^style-src/);
+    await page.close();
+  });
+});
+
+describe('memory', () => {
+  test('100 runs of "Run again" leave it as after the first, one module alive', async () => {
+    const { page, problems } = await newPage();
+    // Each module instance made, held weakly: the ones a collection leaves
+    // are the ones still alive.
+    await page.evaluateOnNewDocument(() => {
+      window.instances_ = [];
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = async (...args) => {
+        const made = await instantiate.apply(WebAssembly, args);
+        window.instances_.push(new WeakRef(made.instance ?? made));
+        return made;
+      };
+    });
+    await page.goto(site.url);
+    await waitForEntry(page, 9, HOURS, HOURS.length + 1);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Performance.enable');
+    const measure = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      const alive = await page.evaluate(() => window.instances_.filter((r) => r.deref()).length);
+      const made = await page.evaluate(() => window.instances_.length);
+      return { heap: metrics.find((m) => m.name === 'JSHeapUsedSize').value, alive, made };
+    };
+    const oneRun = async () => {
+      await press(page, 'Control+KeyC');
+      await waitForText(page, 'Hit any key to return to system');
+      await waitForKeyWait(page);
+      await page.keyboard.press('KeyQ');
+      await waitForEnd(page);
+      await page.click('#again');
+      await waitForEntry(page, 9, HOURS, HOURS.length + 1);
+    };
+    await oneRun();
+    const first = await measure();
+    for (let run = 2; run <= 100; run++) await oneRun();
+    const last = await measure();
+    assert.deepEqual([first.made, last.made], [2, 101]);
+    assert.deepEqual([first.alive, last.alive], [1, 1], 'one module instance alive');
+    assert.ok(Math.abs(last.heap - first.heap) < 2 * 1024 * 1024,
+      `JavaScript heap after the first run ${first.heap}, after 100 runs ${last.heap}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});

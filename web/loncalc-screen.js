@@ -1,0 +1,200 @@
+// The PC's text page in the document: each row one text (an element only
+// where the look changes), the cursor, the bell, a live region for screen
+// readers, and the size: the largest 4:3 screen the window holds. Part of
+// the page's script, appended to the module's loader with loncalc-keys.js
+// and loncalc-page.js.
+function loncalcScreen(markOnce) {
+  'use strict';
+  const SHAPES = ['hidden', 'underline', 'block'];
+  const ROWS = 25;
+
+  const screen = document.getElementById('screen');
+  const said = document.getElementById('said');
+  let cursor;
+  // Per row: its element, each cell as drawn (code point << 8 | attribute),
+  // its attributes and glyphs, and the text last told to screen readers.
+  let rows = [];
+  let audio = null;
+  let bells = 0;
+  let fontAdvance = 0.6;  // the font's advance per em, measured
+
+  function buildScreen(width, height) {
+    screen.textContent = '';
+    screen.dataset.width = width;
+    screen.dataset.height = height;
+    screen.classList.toggle('wide', width === 40);
+    rows = [];
+    for (let r = 0; r < height; r++) {
+      const element = document.createElement('div');
+      element.className = 'row f7 b0';
+      element.dataset.row = r + 1;
+      element.textContent = ' '.repeat(width);
+      element.dataset.attributes = '07'.repeat(width);
+      screen.appendChild(element);
+      rows.push({
+        element, cells: new Uint32Array(width).fill((0x20 << 8) | 7),
+        attributes: new Array(width).fill(7), glyphs: new Array(width).fill(' '), said: '',
+      });
+    }
+    cursor = document.createElement('div');
+    cursor.id = 'cursor';
+    cursor.className = 'hidden';
+    screen.appendChild(cursor);
+    screen.dataset.cursorShape = 'hidden';
+  }
+
+  function hex2(n) {
+    return n.toString(16).toUpperCase().padStart(2, '0');
+  }
+
+  function lookOf(attribute) {
+    // Bit 7 is blink: the background then has only the 8 dark colours.
+    return `f${attribute & 15} b${(attribute >> 4) & 7}` + (attribute & 0x80 ? ' blink' : '');
+  }
+
+  // A row as runs of cells that look alike, so that a screen reader meets
+  // lines, not letters: a blank shows only its background, so it joins the
+  // run beside it when the backgrounds agree.
+  function runsOf(line) {
+    const runs = [];
+    let run = null;
+    line.glyphs.forEach((glyph, c) => {
+      const attribute = line.attributes[c];
+      const background = (attribute >> 4) & 7;
+      const blank = glyph === ' ' || glyph === '\u00A0';
+      const look = blank ? null : lookOf(attribute);
+      if (run && run.background === background && (blank || run.look === null || run.look === look)) {
+        run.text += glyph;
+        if (!blank) run.look = look;
+      } else {
+        run = { background, look, text: glyph };
+        runs.push(run);
+      }
+    });
+    return runs;
+  }
+
+  function renderRow(line) {
+    const runs = runsOf(line);
+    const lookOfRun = (run) => run.look || `f7 b${run.background}`;
+    if (runs.length === 1) {
+      line.element.className = `row ${lookOfRun(runs[0])}`;
+      line.element.textContent = runs[0].text;
+    } else {
+      line.element.className = 'row';
+      line.element.replaceChildren(...runs.map((run) => {
+        const span = document.createElement('span');
+        span.className = lookOfRun(run);
+        span.textContent = run.text;
+        return span;
+      }));
+    }
+    line.element.dataset.attributes = line.attributes.map(hex2).join('');
+  }
+
+  // The cells (code point << 8 | attribute, row by row) and the cursor.
+  function draw(cells, width, height, row, column, shape) {
+    if (rows.length !== height || rows[0].glyphs.length !== width) buildScreen(width, height);
+    for (let r = 0; r < height; r++) {
+      const line = rows[r];
+      let changed = false;
+      for (let c = 0; c < width; c++) {
+        const v = cells[r * width + c];
+        if (line.cells[c] === v) continue;
+        changed = true;
+        line.cells[c] = v;
+        line.attributes[c] = v & 0xFF;
+        line.glyphs[c] = String.fromCodePoint(v >>> 8);
+      }
+      if (changed) renderRow(line);
+    }
+    drawCursor(row, column, SHAPES[shape] || 'hidden');
+    markOnce('loncalc-first-draw');
+    // Each frame is announced, so that a reader of the page can follow it.
+    screen.dispatchEvent(new CustomEvent('draw'));
+  }
+
+  // The cursor is drawn in the colour of its cell's character; a new place
+  // starts the blink with the cursor shown.
+  function drawCursor(row, column, shape) {
+    const moved = screen.dataset.cursorRow !== String(row) || screen.dataset.cursorColumn !== String(column) ||
+      screen.dataset.cursorShape !== shape;
+    screen.dataset.cursorRow = row;
+    screen.dataset.cursorColumn = column;
+    screen.dataset.cursorShape = shape;
+    const under = rows[row - 1].attributes[column - 1];
+    cursor.className = `${shape} f${under & 15}`;
+    if (!moved || shape === 'hidden') return;
+    markOnce('loncalc-first-prompt');
+    cursor.style.setProperty('--row', row - 1);
+    cursor.style.setProperty('--column', column - 1);
+    for (const blink of cursor.getAnimations()) blink.currentTime = 0;
+  }
+
+  // The largest 4:3 screen that fits the window above the controls; the font
+  // size follows, so the text is drawn at its size, never scaled as a bitmap.
+  function measureFont() {
+    const probe = document.createElement('span');
+    probe.textContent = 'M'.repeat(80);
+    probe.style.setProperty('font-size', '100px');
+    probe.style.setProperty('position', 'absolute');
+    screen.appendChild(probe);
+    const width = probe.offsetWidth;  // as laid out, before the 40 columns' stretch
+    probe.remove();
+    if (width > 0) fontAdvance = width / 80 / 100;
+  }
+
+  function fit() {
+    const view = window.visualViewport;
+    const viewWidth = view ? view.width : window.innerWidth;
+    const viewHeight = view ? view.height : window.innerHeight;
+    const below = document.getElementById('controls').offsetHeight +
+      document.getElementById('touch-keys').offsetHeight + 8 * 3;
+    const width = Math.max(64, Math.min(viewWidth - 16, (viewHeight - below) * 4 / 3));
+    const height = width * 3 / 4;
+    const root = document.documentElement.style;
+    root.setProperty('--screen-width', `${width}px`);
+    root.setProperty('--screen-height', `${height}px`);
+    // 80 cells across at the font's advance; 40 columns stretch the same.
+    root.setProperty('--font-size', `${width / 80 / fontAdvance}px`);
+    root.setProperty('--cell-height', `${height / ROWS}px`);
+  }
+
+  function bell() {
+    bells += 1;
+    screen.dataset.bells = bells;
+    try {
+      audio = audio || new AudioContext();
+      const tone = audio.createOscillator();
+      const gain = audio.createGain();
+      tone.frequency.value = 800;
+      gain.gain.value = 0.1;
+      tone.connect(gain).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.2);
+    } catch (e) {
+      // No sound on this page: the bell is only counted.
+    }
+  }
+
+  // What the program wrote since it last waited, except in the row being
+  // edited, goes to the live region: the next prompt, "Redo from start", the
+  // results, the reports. Typing in the entry is the reader's own echo.
+  let editedRow = 0;
+  function newRun() {
+    editedRow = 0;
+  }
+
+  function announceChanges() {
+    const lines = [];
+    rows.forEach((line, r) => {
+      const text = line.glyphs.join('').replace(/[\s\u00A0]+$/, '').replace(/^[\s\u00A0]+/, '');
+      if (text !== line.said && r + 1 !== editedRow && text !== '') lines.push(text);
+      line.said = text;
+    });
+    editedRow = Number(screen.dataset.cursorRow || 0);
+    if (lines.length) said.textContent = lines.join('\n');
+  }
+
+  return { rows: ROWS, buildScreen, draw, bell, measureFont, fit, announceChanges, newRun };
+}
