@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "pc/control_codes.hpp"
+#include "pc/teletype.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/standard_handles.hpp"
-#include "pc/teletype.hpp"
 
 namespace loncalc::pc {
 namespace {
@@ -54,7 +54,7 @@ UnixPlatform::UnixPlatform(const Setup& setup)
       keyboard_fd_(setup.keyboard_fd),
       screen_(display_ ? display_->width : default_width,
               display_ ? display_->height : default_height),
-      output_(terminal_.fd),
+      output_(terminal_.fd, ending_signal_waiting),
       presenter_(screen_, output_, setup.terminal_columns),
       keyboard_(setup.keyboard_fd, erase_character_of(setup.keyboard_fd)) {}
 
@@ -103,7 +103,8 @@ void UnixPlatform::flush(bool whole) {
 
 void UnixPlatform::keep_give_back_current() {
   if (!shown() || !break_checking_off_) return;
-  set_give_back_bytes(terminal_.fd, presenter_.hand_back_sequence());
+  set_give_back_bytes(terminal_.fd, presenter_.hand_back_sequence(),
+                      Presenter::hand_back_in_place());
 }
 
 void UnixPlatform::on_keyboard_wake() {
@@ -164,7 +165,8 @@ void UnixPlatform::present_teletype() {
 
 void UnixPlatform::switch_break_checking_off() {
   if (break_checking_off_) return;
-  HandledSignalsBlocked hold;  // no handler runs before everything is in place
+  wait_for_foreground(keyboard_fd_);  // started in the background (&)
+  HandledSignalsBlocked hold;         // no handler runs before everything is in place
   modes_.emplace(keyboard_fd_);
   TerminalHandover handover;
   if (modes_->valid()) {
