@@ -42,17 +42,15 @@ InputByte read_byte(int fd) {
 
 bool write_bytes(int fd, std::string_view bytes, bool (*give_way)()) {
   while (!bytes.empty()) {
+    if (give_way && give_way()) return false;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      if (give_way && !bytes.empty() && give_way()) return false;  // cut short by a signal
       continue;
     }
-    if (n < 0 && errno == EINTR) {
-      if (give_way && give_way()) return false;
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (give_way && give_way()) return false;
       pollfd p{fd, POLLOUT, 0};
       ::poll(&p, 1, -1);
       continue;

@@ -33,9 +33,10 @@ InputByte read_byte(int fd);
 // All of the bytes to fd. A write that the system refuses because the reader
 // went away, the disk is full or the file has reached the size limit
 // (SIGXFSZ ignored) loses the bytes and counts as done; any other failure is
-// false. give_way, when given, is asked after a signal cut into the write:
-// true gives the write up (false returned), so that a terminal that does not
-// read its output never holds an ending signal back. Calls only write and
+// false. give_way, when given, is asked before each write and after a
+// signal cut into one or it was refused for now: true gives the write up
+// (false returned), so that a terminal that does not read its output never
+// holds an ending signal back. Calls only write and
 // poll, as a signal handler may.
 bool write_bytes(int fd, std::string_view bytes, bool (*give_way)() = nullptr);
 

@@ -219,11 +219,34 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+// The display's file status flags before an ending made its write give way
+// (-1: not changed).
+std::atomic<int> g_display_flags{-1};
+
+// The write in progress is to give way to an ending: cut short by this
+// signal if it blocks now, and refused (non-blocking) if it has not begun.
+void make_the_write_give_way() {
+  const int fd = g_display_fd.load();
+  if (fd < 0 || g_display_flags.load() >= 0) return;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  g_display_flags.store(flags);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// The display's flags as found (they belong to the shell's file too).
+void restore_display_flags() {
+  const int flags = g_display_flags.exchange(-1);
+  const int fd = g_display_fd.load();
+  if (flags >= 0 && fd >= 0) ::fcntl(fd, F_SETFL, flags);
+}
+
 // True when the handler must wait for the write in progress; an ending
 // signal outranks a stop.
 bool deferred(int signal) {
   if (g_write_in_progress.load() == 0) return false;
   if (signal != SIGTSTP || g_deferred_signal.load() == 0) g_deferred_signal.store(signal);
+  if (signal != SIGTSTP) make_the_write_give_way();
   return true;
 }
 
@@ -247,6 +270,7 @@ void on_stop(int) {
 
 void on_ending(int signal) {
   if (deferred(signal)) return;
+  restore_display_flags();
   give_terminal_back();
   restore_dispositions();
   set_disposition(signal, SIG_DFL);
