@@ -116,7 +116,7 @@ bool terminal_is_ours() {
 
 // A handler never waits for the output to drain: the terminal may not be
 // reading it.
-void set_modes(const termios& modes) {
+void set_handover_modes(const termios& modes) {
   if (g_handover.modes_fd >= 0)
     static_cast<void>(set_modes_in_foreground(g_handover.modes_fd, modes, TCSANOW));
 }
@@ -143,7 +143,7 @@ void give_terminal_back() {
                 : std::string_view(give_back.placed, give_back.placed_size);
     write_bytes_or_give_up(fd, bytes, kGiveBackPatienceMilliseconds);
   }
-  set_modes(g_handover.found);
+  set_handover_modes(g_handover.found);
 }
 
 void set_disposition(int signal, void (*handler)(int)) {
@@ -206,7 +206,7 @@ void on_repaint(int) {
 // The terminal in the run's hands again: its modes for the run, the page
 // painted whole.
 void take_terminal_again() {
-  set_modes(g_handover.raw);
+  set_handover_modes(g_handover.raw);
   g_page_unknown.store(1);
   g_repaint_request.store(1);
   wake();
