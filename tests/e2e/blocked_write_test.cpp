@@ -15,6 +15,8 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "e2e/harness/child.hpp"
 #include "e2e/harness/exit_status.hpp"
@@ -68,12 +70,18 @@ class UnreadTerminal {
       return seen.find("HOURS") != std::string::npos;
     });
   }
-  // Types until the program is stuck in a write to the terminal.
-  bool type_until_the_write_blocks() {
-    const std::string keys(4096, '1');
+  // Fills the terminal's output until the program is stuck in a write to
+  // it: the keys typed again and again, or (no keys) repaints asked for.
+  bool fill_until_the_write_blocks(std::string_view unit) {
+    std::string keys;
+    while (!unit.empty() && keys.size() < 4096) keys += unit;
     const pid_t pid = program();
     return until([&] {
-      [[maybe_unused]] const ssize_t n = write(pty_.master, keys.data(), keys.size());
+      if (keys.empty()) {
+        kill(pid, SIGWINCH);
+      } else {
+        [[maybe_unused]] const ssize_t n = write(pty_.master, keys.data(), keys.size());
+      }
       return current_system_call(pid) == SYS_write;
     });
   }
@@ -109,25 +117,41 @@ class UnreadTerminal {
   std::optional<int> status_;
 };
 
-class BlockedWrite : public testing::TestWithParam<int> {};
+// What fills the output, and so which write blocks: repaints of the whole
+// screen (the screen's own writes, which the handlers wait for), or keys
+// past the line's end (the bell, written on its own).
+struct Typing {
+  const char* name;
+  std::string keys;  // none: repaints
+};
+
+void PrintTo(const Typing& typing, std::ostream* out) {
+  *out << typing.name;
+}
+
+class BlockedWrite : public testing::TestWithParam<std::tuple<int, Typing>> {};
 
 TEST_P(BlockedWrite, GivesWayToAnEndingSignal) {
+  const auto& [signal, typing] = GetParam();
   UnreadTerminal terminal;
   const pid_t program = terminal.program();
   ASSERT_GT(program, 0);
   ASSERT_TRUE(terminal.entry_shown());
-  ASSERT_TRUE(terminal.type_until_the_write_blocks());
-  kill(program, GetParam());
+  ASSERT_TRUE(terminal.fill_until_the_write_blocks(typing.keys));
+  kill(program, signal);
   ASSERT_TRUE(terminal.ended()) << "the run goes on in its write";
-  EXPECT_EQ(terminal.status(), ExitStatus::killed_by(GetParam()));
+  EXPECT_EQ(terminal.status(), ExitStatus::killed_by(signal));
   EXPECT_EQ(modes_difference(terminal.modes_before(), terminal.modes_now()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, BlockedWrite,
-                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM),
-                         [](const auto& instance) {
-                           return std::string(sigabbrev_np(instance.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, BlockedWrite,
+    testing::Combine(testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM),
+                     testing::Values(Typing{"Repaint", ""}, Typing{"Bell", "1"})),
+    [](const auto& instance) {
+      return std::string(sigabbrev_np(std::get<0>(instance.param))) + "In" +
+             std::get<1>(instance.param).name;
+    });
 
 }  // namespace
 }  // namespace loncalc::test
