@@ -87,6 +87,9 @@ std::atomic<int> g_page_unknown{0};
 // A terminal write in progress, and the signal whose handler waits for it.
 std::atomic<int> g_write_in_progress{0};
 std::atomic<int> g_deferred_signal{0};
+// The display's file status flags before an ending made its write give way
+// (-1: not changed).
+std::atomic<int> g_display_flags{-1};
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -171,8 +174,9 @@ void on_ending(int signal);
 
 // While the terminal is not the run's (stopped, or continued in the
 // background), the ending signals take their default action: one that comes
-// then ends the run at once, even while it is stopped, and says nothing to
-// the terminal.
+// then ends the run as soon as it can take it (a stopped process takes it
+// when continued: `kill %1` sends SIGTERM, then SIGCONT), with no handler
+// that could stop again or write to a terminal that is the shell's.
 void endings_at_default(bool at_default) {
   for (std::size_t i = 0; i < g_saved_count; ++i)
     if (g_saved[i].replaced && is_ending(g_saved[i].signal))
@@ -219,10 +223,6 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// The display's file status flags before an ending made its write give way
-// (-1: not changed).
-std::atomic<int> g_display_flags{-1};
-
 // The write in progress is to give way to an ending: cut short by this
 // signal if it blocks now, and refused (non-blocking) if it has not begun.
 void make_the_write_give_way() {
@@ -249,8 +249,6 @@ bool deferred(int signal) {
   if (signal != SIGTSTP) make_the_write_give_way();
   return true;
 }
-
-void on_stop(int);
 
 void on_stop(int) {
   if (deferred(SIGTSTP)) return;
@@ -299,11 +297,6 @@ void (*handler_of(int signal))(int) {
 
 bool kept_when_ignored(int signal) {
   return signal != SIGCONT && signal != SIGWINCH;
-}
-
-bool ending_signal_waits() {
-  const int signal = g_deferred_signal.load();
-  return signal != 0 && signal != SIGTSTP;
 }
 
 }  // namespace
@@ -380,7 +373,8 @@ int signal_wake_fd() {
 }
 
 bool ending_signal_waiting() {
-  return ending_signal_waits();
+  const int signal = g_deferred_signal.load();
+  return signal != 0 && signal != SIGTSTP;
 }
 
 HandlersWaitForTheWrite::HandlersWaitForTheWrite() {
