@@ -52,13 +52,14 @@ TEST_P(ReflowingTerminal, ShowsOnlyThePageWhenWideAgain) {
   if (!TmuxShell::available()) GTEST_SKIP() << "no tmux or bash";
   const Reflow& c = GetParam();
   TmuxShell shell(c.columns, c.rows);
-  shell.run("clear; exec " + std::string(program_path()));
+  shell.run("clear; " + std::string(program_path()));
   const std::string entry(text::hours_prompt.substr(0, text::hours_prompt.size() - 1));
   ASSERT_TRUE(shell.wait_for([&] { return shell.shows(entry); })) << shell.dump();
   shell.type(std::string(static_cast<std::size_t>(c.digits), '7'));
   ASSERT_TRUE(shell.wait_for([&] { return count_of(shell.rows(), '7') == c.digits; }))
       << shell.dump();
   const pid_t program = shell.child();
+  ASSERT_GT(program, 0);
 
   shell.resize(c.narrower, c.rows);
   ASSERT_TRUE(shell.wait_for([&] { return shell.shows("7777"); }));

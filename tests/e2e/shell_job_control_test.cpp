@@ -62,6 +62,7 @@ class ShellRun {
     if (!shell_.wait_for([&] { return shell_.shows(kEntry); }))
       return testing::AssertionFailure() << "no entry\n" << shell_.dump();
     pid_ = shell_.child();
+    if (pid_ <= 0) return testing::AssertionFailure() << "no program\n" << shell_.dump();
     shell_.type("12");
     if (!shell_.wait_for([&] { return shell_.shows(kTyped); }))
       return testing::AssertionFailure() << "nothing typed\n" << shell_.dump();
@@ -215,6 +216,7 @@ TEST(ShellJobControl, StartedInTheBackgroundWaitsForTheForeground) {
     run.shell().run("");  // a prompt again below the notice
     ASSERT_TRUE(run.shell().wait_for_prompt());
     const pid_t pid = run.shell().child();
+    ASSERT_GT(pid, 0);
     EXPECT_TRUE(TmuxShell::stopped(pid));
     EXPECT_FALSE(run.shell().shows(text::title)) << "drawn from the background";
     EXPECT_EQ(run.shell().modes(), run.modes_before());

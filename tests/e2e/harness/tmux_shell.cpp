@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -16,7 +17,7 @@ constexpr const char* kTmux = "/usr/bin/tmux";
 constexpr const char* kBash = "/bin/bash";
 
 // Single quotes for the shell that runs tmux.
-std::string quoted(std::string_view text) {
+std::string single_quoted(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
     if (c == '\'')
@@ -61,7 +62,7 @@ TmuxShell::TmuxShell(int columns, int rows) {
   const std::string shell = "env -i TERM=tmux-256color HOME=" + temporary_directory() +
                             " PATH=/usr/bin:/bin PS1='$ ' " + kBash + " --norc --noprofile";
   tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-       " " + quoted(shell));
+       " " + single_quoted(shell));
   tmux("set -g status off");
   shell_ = static_cast<pid_t>(std::atoi(tmux("display -p '#{pane_pid}'").c_str()));
   wait_for_prompt();
@@ -93,7 +94,7 @@ void TmuxShell::run(std::string_view command_line) {
 }
 
 void TmuxShell::type(std::string_view text) {
-  tmux("send-keys -l " + quoted(text));
+  tmux("send-keys -l " + single_quoted(text));
 }
 
 void TmuxShell::resize(int columns, int rows) {
@@ -148,13 +149,14 @@ int TmuxShell::cursor_row() const {
 }
 
 pid_t TmuxShell::child() const {
-  const std::string parent = std::to_string(shell_);
-  FILE* pipe = popen(("/bin/ps -o pid= --ppid " + parent + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return -1;
-  int pid = -1;
-  if (std::fscanf(pipe, "%d", &pid) != 1) pid = -1;
-  pclose(pipe);
-  return pid;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    const std::vector<std::string> fields = stat_fields(pid);
+    if (fields.size() > 1 && std::stol(fields[1]) == shell_) return pid;
+  }
+  return -1;
 }
 
 bool TmuxShell::stopped(pid_t pid) {

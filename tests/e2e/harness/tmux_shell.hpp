@@ -42,7 +42,7 @@ class TmuxShell {
   int cursor_row() const;
 
   // The process the shell runs in the foreground or as its only job; -1
-  // when there is none.
+  // when there is none (never to be signalled then: -1 is every process).
   pid_t child() const;
   // The process is stopped (job control).
   static bool stopped(pid_t pid);
