@@ -1,6 +1,8 @@
 // loncalc: an angle given as a time, converted into degrees, arcminutes and
-// arcseconds at 15 degrees to the hour.
+// arcseconds at 15 degrees to the hour. Here the host is picked; the PC on it
+// runs the program.
 #include "dialogue/dialogue.hpp"
+#include "pc/platform.hpp"
 #include "program/program.hpp"
 #ifdef __EMSCRIPTEN__
 #include "browser/host.hpp"
@@ -10,10 +12,11 @@
 
 int main() {
 #ifdef __EMSCRIPTEN__
-  loncalc::pc::BrowserPlatform platform;
+  loncalc::pc::BrowserHost host;
 #else
   // A terminal too low for the dialogue's longest entry cannot be used.
-  loncalc::pc::UnixPlatform platform(loncalc::dialogue::longest_entry_cells());
+  loncalc::pc::TerminalHost host(loncalc::dialogue::longest_entry_cells());
 #endif
+  loncalc::pc::Platform platform(host);
   loncalc::program::run_program(platform, loncalc::dialogue::run);
 }

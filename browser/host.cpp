@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/teletype.hpp"
 
@@ -48,41 +49,42 @@ int shape_number(CursorShape shape) {
 
 }  // namespace
 
-BrowserPlatform* BrowserPlatform::current_ = nullptr;
+BrowserHost* BrowserHost::current_ = nullptr;
 
-BrowserPlatform::BrowserPlatform()
-    : display_(page_display()), screen_(display_.width, display_.height) {
+BrowserHost::BrowserHost() : display_(page_display()) {
   current_ = this;
 }
 
-BrowserPlatform::~BrowserPlatform() {
+BrowserHost::~BrowserHost() {
   current_ = nullptr;
 }
 
-bool BrowserPlatform::key_event(const BrowserKeyEvent& event) {
+bool BrowserHost::key_event(const BrowserKeyEvent& event) {
   const auto key = pc_key_of_event(event);
   if (!key) return false;
   queue_.push_back(*key);
   return true;
 }
 
-void BrowserPlatform::present() {
-  static_cast<void>(screen_.take_scrolls());  // the page redraws the cells themselves
-  const int w = screen_.width();
-  const int h = screen_.height();
+void BrowserHost::present() {
+  if (page_ == nullptr) return;
+  Screen& screen = *page_;
+  static_cast<void>(screen.take_scrolls());  // the web page redraws the cells themselves
+  const int w = screen.width();
+  const int h = screen.height();
   frame_.resize(static_cast<std::size_t>(w * h));
   std::size_t i = 0;
   for (int row = 1; row <= h; ++row) {
     for (int column = 1; column <= w; ++column) {
-      const Cell& c = screen_.cell(row, column);
+      const Cell& c = screen.cell(row, column);
       frame_[i++] = static_cast<std::uint32_t>(cp437_to_unicode(c.code)) << 8 | c.attribute;
     }
   }
-  page_draw(frame_.data(), w, h, screen_.cursor_row(), screen_.cursor_column(),
-            shape_number(screen_.cursor_shape()));
+  page_draw(frame_.data(), w, h, screen.cursor_row(), screen.cursor_column(),
+            shape_number(screen.cursor_shape()));
 }
 
-Key BrowserPlatform::read_key() {
+Key BrowserHost::read_key() {
   present();
   while (queue_.empty()) page_wait_for_key();
   const Key key = queue_.front();
@@ -90,12 +92,12 @@ Key BrowserPlatform::read_key() {
   return key;
 }
 
-void BrowserPlatform::pause() {
+void BrowserHost::pause() {
   present();
   emscripten_sleep(50);
 }
 
-std::vector<std::string> BrowserPlatform::environment() {
+std::vector<std::string> BrowserHost::environment() {
   const int length = page_no87_length();
   if (length < 0) return {};
   std::string entry = "NO87=";
@@ -106,28 +108,29 @@ std::vector<std::string> BrowserPlatform::environment() {
   return {entry};
 }
 
-bool BrowserPlatform::write_stdout(std::string_view bytes) {
-  for (char c : bytes) direct_console_output(static_cast<std::uint8_t>(c));
-  return true;
-}
-
-void BrowserPlatform::direct_console_output(std::uint8_t c) {
-  if (c == 7) {
+void BrowserHost::write_plain(std::uint8_t code) {
+  if (code == control::bell) {
     present();
-    page_bell();
+    bell();
     return;
   }
-  teletype(screen_, c);
-  if (c == '\r' || c == '\n') present();
+  if (page_ == nullptr) return;
+  teletype(*page_, code);
+  if (code == control::carriage_return || code == control::line_feed) present();
 }
 
-void BrowserPlatform::restore_display(int print_row, int print_column) {
-  screen_.set_cursor(print_row, print_column);
-  screen_.set_cursor_shape(CursorShape::hidden);
+void BrowserHost::bell() {
+  page_bell();
+}
+
+void BrowserHost::restore_display(int print_row, int print_column) {
+  if (page_ == nullptr) return;
+  page_->set_cursor(print_row, print_column);
+  page_->set_cursor_shape(CursorShape::hidden);
   present();
 }
 
-void BrowserPlatform::exit(int code) {
+void BrowserHost::exit(int code) {
   present();
   page_ended(code);
   // A page has no process to end: the program stays suspended for good (an
@@ -151,10 +154,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* loncalc_key_code_buffer() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int loncalc_key_event(int character, int shift, int ctrl, int alt) {
-  auto* platform = loncalc::pc::BrowserPlatform::current();
-  if (platform == nullptr) return 0;
+  auto* host = loncalc::pc::BrowserHost::current();
+  if (host == nullptr) return 0;
   key_code_buffer[sizeof key_code_buffer - 1] = 0;
   const loncalc::pc::BrowserKeyEvent event{key_code_buffer, static_cast<char32_t>(character),
                                            shift != 0, ctrl != 0, alt != 0};
-  return platform->key_event(event) ? 1 : 0;
+  return host->key_event(event) ? 1 : 0;
 }

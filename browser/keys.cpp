@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
@@ -65,17 +66,20 @@ std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
   const std::string_view rest = e.code.substr(prefix.size());
   const auto typed = static_cast<std::uint8_t>(e.character < 0x80 ? e.character : 0);
   if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') {
-    const std::uint8_t scan_code = keypad_digit_scan(rest[0] - '0');
-    if (typed >= '0' && typed <= '9') return Key{scan_code, typed};
+    if (typed >= '0' && typed <= '9') return keypad_typing_key(typed);
     if (rest[0] == '5') return std::nullopt;  // keypad 5 without NumLock types nothing
-    return Key{scan_code, 0x00};
+    return Key{keypad_digit_scan(rest[0] - '0'), 0x00};
   }
-  if (rest == "Decimal") return Key{scan::del, typed == '.' ? typed : std::uint8_t{0x00}};
-  if (rest == "Enter") return Key{scan::keypad_extended, 0x0D};
-  if (rest == "Divide") return Key{scan::keypad_extended, '/'};
-  if (rest == "Multiply") return Key{scan::keypad_star, '*'};
-  if (rest == "Subtract") return Key{scan::keypad_minus, '-'};
-  if (rest == "Add") return Key{scan::keypad_plus, '+'};
+  if (rest == "Decimal") return typed == '.' ? keypad_typing_key(typed) : Key{scan::del, 0x00};
+  constexpr std::pair<std::string_view, std::uint8_t> kTyping[] = {
+      {"Enter", control::carriage_return},
+      {"Divide", '/'},
+      {"Multiply", '*'},
+      {"Subtract", '-'},
+      {"Add", '+'},
+  };
+  for (const auto& [name, c] : kTyping)
+    if (rest == name) return keypad_typing_key(c);
   return std::nullopt;
 }
 

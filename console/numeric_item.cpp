@@ -230,7 +230,7 @@ NumericItem read_decimal_item(Text& text, runtime::Arithmetic& arithmetic) {
   DecimalForm form = read_decimal_form(text);
   runtime::Single value = 0;
   if (form.significant > 0) {
-    runtime::Conversion c = arithmetic.decimal_to_single(form.m(), form.e(), form.negative);
+    runtime::ConvertedDecimal c = arithmetic.decimal_to_single(form.m(), form.e(), form.negative);
     if (c.overflow) {
       arithmetic.take_fault();  // answered here, as the conversion error
       return failure(text, Status::overflow);

@@ -29,9 +29,9 @@ auto at(std::uint16_t place, Statement statement) {
   }
 }
 
-class Conversion {
+class ConversionDialogue {
  public:
-  explicit Conversion(program::Program& program)
+  explicit ConversionDialogue(program::Program& program)
       : console_(program.console), arithmetic_(program.arithmetic) {}
 
   // The dialogue's statements in their order, numbered; it has no branch but
@@ -109,7 +109,7 @@ class Conversion {
 }  // namespace
 
 void run(program::Program& program) {
-  Conversion(program).run();
+  ConversionDialogue(program).run();
 }
 
 int longest_entry_cells() {

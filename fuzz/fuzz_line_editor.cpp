@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/line_editor.hpp"
+#include "pc/host.hpp"
+#include "pc/platform.hpp"
 #include "runtime/errors.hpp"
 
 namespace {
@@ -20,11 +23,12 @@ using namespace loncalc;
 
 struct OutOfKeys {};
 
-// Just enough of a platform: a grid, a queue of key batches, a byte input.
-class ScriptPlatform : public pc::Platform {
+// Just enough of a host: a page, a queue of key batches, a byte input. The
+// PC's own rules run on it.
+class ScriptHost : public pc::Host {
  public:
-  ScriptPlatform(int width, int height, bool keyboard, bool console_out)
-      : screen_(width, height), keyboard_(keyboard), console_out_(console_out) {
+  ScriptHost(int width, int height, bool keyboard, bool console_out)
+      : keyboard_(keyboard), console_out_(console_out) {
     display_.width = width;
     display_.height = height;
   }
@@ -32,10 +36,12 @@ class ScriptPlatform : public pc::Platform {
   std::deque<std::vector<pc::Key>> batches;
   std::string input;
 
-  pc::DisplayState display_at_start() override { return display_; }
-  pc::Screen& screen() override { return screen_; }
+  std::optional<pc::DisplayState> display() override { return display_; }
+  void attach(pc::Screen&) override {}
   void take_over_display() override {}
   void present() override {}
+  void write_plain(std::uint8_t) override {}
+  void bell() override {}
   bool key_waiting() override { return !current_.empty(); }
   pc::Key read_key() override {
     while (current_.empty()) {
@@ -49,25 +55,20 @@ class ScriptPlatform : public pc::Platform {
   }
   void discard_keys() override { current_.clear(); }
   void pause() override {}
-  pc::DosVersion dos_version() override { return {}; }
-  bool memory_fits() override { return true; }
-  bool stack_fits() override { return true; }
   bool stdout_is_console() override { return console_out_; }
   bool stdin_is_console() override { return keyboard_; }
-  std::vector<std::string> environment() override { return {}; }
   pc::InputByte read_stdin_byte() override {
     if (next_byte_ >= input.size()) return {pc::InputByte::Kind::end, 0};
     return {pc::InputByte::Kind::byte, static_cast<std::uint8_t>(input[next_byte_++])};
   }
   bool write_stdout(std::string_view) override { return true; }
-  void direct_console_output(std::uint8_t) override {}
+  std::vector<std::string> environment() override { return {}; }
   void switch_break_checking_off() override {}
   void restore_display(int, int) override {}
   void restore_break_checking() override {}
   [[noreturn]] void exit(int) override { std::abort(); }
 
  private:
-  pc::Screen screen_;
   pc::DisplayState display_;
   bool keyboard_;
   bool console_out_;
@@ -80,7 +81,7 @@ void fail(const char* what) {
   std::abort();
 }
 
-void check_layout(ScriptPlatform& platform, const std::string& laid_out) {
+void check_layout(pc::Platform& platform, const std::string& laid_out) {
   const int width = platform.screen().width();
   const auto scrolls = static_cast<int>(platform.screen().take_scrolls().size());
   for (int row = 1; row < platform.screen().height(); ++row) {
@@ -104,17 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int height = 3 + (mode >> 1 & 7) * 3;
   const bool keyboard = (mode & 0x10) == 0;
   const bool console_out = (mode & 0x20) == 0;
-  ScriptPlatform platform(width, height, keyboard, console_out);
+  ScriptHost host(width, height, keyboard, console_out);
+  pc::Platform platform(host);
   if (keyboard) {
     // Three bytes a key: the batch it joins (a new one when bit 0 is set),
     // its scan code, its character code.
     for (std::size_t i = 1; i + 2 < size; i += 3) {
-      if (platform.batches.empty() || (data[i] & 1) != 0) platform.batches.emplace_back();
-      platform.batches.back().push_back(pc::Key{data[i + 1], data[i + 2]});
+      if (host.batches.empty() || (data[i] & 1) != 0) host.batches.emplace_back();
+      host.batches.back().push_back(pc::Key{data[i + 1], data[i + 2]});
     }
-    platform.batches.push_back({pc::Key{0x1C, 0x0D}});
+    host.batches.push_back({pc::Key{0x1C, 0x0D}});
   } else {
-    platform.input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    host.input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
   }
 
   console::Console console(platform);

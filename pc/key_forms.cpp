@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "pc/control_codes.hpp"
 #include "pc/scan_codes.hpp"
 
 namespace loncalc::pc {
@@ -158,6 +159,27 @@ std::uint8_t keypad_digit_scan(int digit) {
       scan::keypad_5, scan::right, scan::home, scan::up,        scan::page_up,
   };
   return kDigitScan[static_cast<std::size_t>(digit)];
+}
+
+std::optional<Key> keypad_typing_key(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return Key{keypad_digit_scan(c - '0'), c};
+  switch (c) {
+    case '.':
+    case ',':  // the decimal key of a layout whose decimal separator is a comma
+      return Key{scan::del, c};
+    case control::carriage_return:
+      return Key{scan::keypad_extended, c};
+    case '/':
+      return Key{scan::keypad_extended, c};
+    case '*':
+      return Key{scan::keypad_star, c};
+    case '-':
+      return Key{scan::keypad_minus, c};
+    case '+':
+      return Key{scan::keypad_plus, c};
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace loncalc::pc

@@ -39,6 +39,9 @@ constexpr std::uint8_t kCtrl = 4;
 // The scan code of a digit key of the numeric keypad, 0..9 (the grey
 // block's scan codes, and 4Ch for 5).
 std::uint8_t keypad_digit_scan(int digit);
+// The keypad key that types c with NumLock on (a digit, the decimal key's
+// '.' or ',', Enter's CR, / * - +); nullopt for a character of no keypad key.
+std::optional<Key> keypad_typing_key(std::uint8_t c);
 
 // The named key as the PC delivers it with the modifiers held.
 Key pc_key(Named k, std::uint8_t modifiers);

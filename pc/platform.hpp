@@ -1,16 +1,16 @@
 #pragma once
-// The one interface through which the rest of the program reaches the PC
-// platform: the text page, the keyboard and the operating system. The real
-// implementations drive a Unix terminal (terminal/host) or a browser's
-// page (browser/host, in the WebAssembly build); tests put a test
-// double in its place.
+// The PC as the rest of the program reaches it: its text page, its keyboard
+// and DOS, standing on a host (pc/host) that gives the primitives of a real
+// machine. The rules of DOS and of the PC's console output are here, once,
+// for every host: where a character of direct console output goes, the bell,
+// the teletype onto the page, the facts start-up checks.
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pc/host.hpp"
 #include "pc/key.hpp"
 #include "pc/screen.hpp"
 
@@ -21,78 +21,73 @@ struct DosVersion {
   int minor = 0;
 };
 
-// The display found at start-up; display_at_start() throws for a display
-// set-up failure (a terminal too small).
-struct DisplayState {
-  int width = default_width;  // or narrow_width on a narrower terminal
-  int height = default_height;
-  int cursor_row = 1;  // where the terminal's cursor stood, 1-based
-  int cursor_column = 1;
-};
-
-// One byte read from standard input: a byte, the end of the input, or a
-// device failure (an input/output error).
-struct InputByte {
-  enum class Kind : std::uint8_t { byte, end, failure } kind = Kind::end;
-  std::uint8_t value = 0;
-};
-
-// Thrown by read_key() when the keyboard can never deliver a key again: its
-// terminal hung up (the reads give end of file or an input/output error).
-struct KeyboardGone : std::runtime_error {
-  KeyboardGone() : std::runtime_error("the keyboard's terminal is gone") {}
+// What start-up checks of DOS: this stand-in reports DOS 5.00, and the
+// memory above the stack and the stack itself always suffice. Tests change
+// them to see each start-up report.
+struct DosFacts {
+  DosVersion version{};
+  bool memory_fits = true;  // the data area above the stack
+  bool stack_fits = true;   // room for the dialogue's frame
 };
 
 class Platform {
  public:
-  virtual ~Platform() = default;
+  explicit Platform(Host& host);
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
 
   // --- the display ---------------------------------------------------------
-  virtual DisplayState display_at_start() = 0;
-  virtual Screen& screen() = 0;
-  // The first screen statement takes the terminal over (until then it is left
-  // as the user had it).
-  virtual void take_over_display() = 0;
-  // Mirrors the grid onto the terminal now: when a console operation returns,
-  // the terminal shows the grid.
-  virtual void present() = 0;
+  // Throws std::runtime_error for a display set-up failure.
+  DisplayState display_at_start();
+  Screen& screen() { return page_; }
+  // The first screen statement takes the display over.
+  void take_over_display();
+  // When a console operation returns, the display shows the page.
+  void present();
 
   // --- the keyboard --------------------------------------------------------
-  virtual bool key_waiting() = 0;   // never blocks
-  virtual Key read_key() = 0;       // waits for a key; throws KeyboardGone
-  virtual void discard_keys() = 0;  // the keyboard flush
-  virtual void pause() = 0;         // the short idle pause of the key wait
+  bool key_waiting() { return host_.key_waiting(); }
+  Key read_key();  // throws KeyboardGone
+  void discard_keys() { host_.discard_keys(); }
+  void pause();
 
-  // --- the operating system --------------------------------------------------
-  virtual DosVersion dos_version() = 0;
-  virtual bool memory_fits() = 0;                      // the data area above the stack
-  virtual bool stack_fits() = 0;                       // room for the dialogue's frame
-  virtual bool stdout_is_console() = 0;                // isatty(1)
-  virtual bool stdin_is_console() = 0;                 // isatty(0)
-  virtual std::vector<std::string> environment() = 0;  // "NAME=value" entries
-  virtual InputByte read_stdin_byte() = 0;
-  // Bytes to handle 1. A write the operating system refuses loses the bytes.
-  // Returns false on a device failure other than a refused write.
-  virtual bool write_stdout(std::string_view bytes) = 0;
-  // The operating system's direct console output of one character: onto the
-  // grid at the screen cursor (keeping each cell's attribute) when standard
-  // output is the console and the display is in use, else to standard output
-  // (as plain text on a console that has not been taken over).
-  virtual void direct_console_output(std::uint8_t c) = 0;
+  // --- DOS -------------------------------------------------------------------
+  DosFacts& facts() { return facts_; }
+  DosVersion dos_version() const { return facts_.version; }
+  bool memory_fits() const { return facts_.memory_fits; }
+  bool stack_fits() const { return facts_.stack_fits; }
+  bool stdout_is_console() { return host_.stdout_is_console(); }
+  bool stdin_is_console() { return host_.stdin_is_console(); }
+  std::vector<std::string> environment() { return host_.environment(); }
+  InputByte read_stdin_byte() { return host_.read_stdin_byte(); }
+  // Bytes to handle 1: shown as the console shows them when it is the
+  // console. Returns false on a device failure other than a refused write.
+  bool write_stdout(std::string_view bytes);
+  // DOS's direct console output of one character: to a redirected standard
+  // output as it is; on a console not yet taken over as plain text at its own
+  // cursor; else the bell, or onto the page at the screen cursor (keeping
+  // each cell's attribute), as the PC's teletype writes.
+  void direct_console_output(std::uint8_t c);
 
-  // The operating system's break checking switched off: the terminal's raw
-  // mode, and the signal handlers (SIGINT as the Ctrl-Break key, SIGTERM,
-  // SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE).
-  virtual void switch_break_checking_off() = 0;
-  // The display given back: the grid presented, the cursor at the given print
-  // position, the terminal's default cursor shape, shown, and the terminal's
-  // colours reset; the screen's contents stay. Only when it was taken over.
-  virtual void restore_display(int print_row, int print_column) = 0;
-  // Puts back exactly what switch_break_checking_off() changed (terminal
-  // modes, signal dispositions). Does nothing when it did not run; safe to
-  // call more than once.
-  virtual void restore_break_checking() = 0;
-  [[noreturn]] virtual void exit(int code) = 0;
+  // --- breaks and the end ------------------------------------------------------
+  void switch_break_checking_off() { host_.switch_break_checking_off(); }
+  void restore_display(int print_row, int print_column);
+  void restore_break_checking() { host_.restore_break_checking(); }
+  [[noreturn]] void exit(int code) {
+    host_.exit(code);
+    std::abort();  // a host's exit does not return
+  }
+
+ private:
+  // The characters of a report line reach the display together: at the
+  // line's end, or before the program waits.
+  void present_teletype();
+
+  Host& host_;
+  Screen page_;
+  DosFacts facts_{};
+  bool taken_over_ = false;
+  bool teletype_pending_ = false;
 };
 
 }  // namespace loncalc::pc

@@ -22,9 +22,9 @@ namespace loncalc::runtime {
 // too, but no step of the program divides by anything but 100.
 enum class Fault : std::uint8_t { none, invalid, overflow };
 
-// The decimal conversion's outcome: a single value, or the conversion error
+// A decimal number converted: a single value, or the conversion error
 // Overflow (a value too large for a double, or for a single).
-struct Conversion {
+struct ConvertedDecimal {
   Single value = 0;
   bool overflow = false;
 };
@@ -50,7 +50,7 @@ class Arithmetic {
   // limited to -346..314), each product rounded to a 64-bit significand;
   // Overflow when |V| >= 2^1024 - 2^970; rounded to double, given the sign,
   // rounded to single; Overflow when that exceeds the largest single.
-  virtual Conversion decimal_to_single(std::uint64_t m, int e, bool negative) = 0;
+  virtual ConvertedDecimal decimal_to_single(std::uint64_t m, int e, bool negative) = 0;
 
   // A whole number (a radix form's value) rounded to single.
   virtual Single from_integer(std::int32_t v) = 0;

@@ -97,7 +97,7 @@ class MachineArithmetic final : public Arithmetic {
     return stored(whole / 100.0L);
   }
 
-  Conversion decimal_to_single(std::uint64_t m, int e, bool negative) override {
+  ConvertedDecimal decimal_to_single(std::uint64_t m, int e, bool negative) override {
     const long double double_limit = std::ldexp(static_cast<long double>((1ULL << 54) - 1), 970);
     X87Environment environment;
     long double v = static_cast<long double>(m);
@@ -108,16 +108,16 @@ class MachineArithmetic final : public Arithmetic {
     });
     if (v >= double_limit) {
       record(Fault::overflow);
-      return Conversion{0, true};
+      return ConvertedDecimal{0, true};
     }
     volatile double as_double = static_cast<double>(v);
     double signed_double = negative ? -as_double : as_double;
     Single single = to_single(static_cast<long double>(signed_double));
     if (std::isinf(single)) {
       record(Fault::overflow);
-      return Conversion{0, true};
+      return ConvertedDecimal{0, true};
     }
-    return Conversion{single, false};
+    return ConvertedDecimal{single, false};
   }
 
   Single from_integer(std::int32_t v) override {

@@ -50,7 +50,7 @@ class SoftwareArithmetic final : public Arithmetic {
     return store(quotient);
   }
 
-  Conversion decimal_to_single(std::uint64_t m, int e, bool negative) override {
+  ConvertedDecimal decimal_to_single(std::uint64_t m, int e, bool negative) override {
     Value v{false, m, 0};
     if (m != 0) {
       for_each_pow10_factor(e, [&v](const Pow10Factor& f) {
@@ -58,7 +58,7 @@ class SoftwareArithmetic final : public Arithmetic {
       });
       if (at_least(v, kDoubleLimit)) {
         record(Fault::overflow);
-        return Conversion{0, true};
+        return ConvertedDecimal{0, true};
       }
     }
     Value as_double = soft::round_to(soft::exact(v), soft::double_format);
@@ -67,9 +67,9 @@ class SoftwareArithmetic final : public Arithmetic {
     std::uint32_t bits = soft::encode_single(as_single);
     if (!is_finite(bits)) {
       record(Fault::overflow);
-      return Conversion{0, true};
+      return ConvertedDecimal{0, true};
     }
-    return Conversion{single_from_bits(bits), false};
+    return ConvertedDecimal{single_from_bits(bits), false};
   }
 
   Single from_integer(std::int32_t v) override {

@@ -1,55 +1,52 @@
 #pragma once
-// The platform on a Unix terminal: the grid mirrored by the presenter, the
-// keyboard read from the terminal in raw mode, the operating system's
-// services, and the signal handlers that stand in for the break checking.
+// The Unix terminal host: the page mirrored by the presenter, the keyboard
+// read from the terminal in raw mode, the standard handles through POSIX, and
+// the signal handlers that stand in for the break checking.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "terminal/posix_io.hpp"
-#include "terminal/keyboard_poll.hpp"
-#include "pc/platform.hpp"
-#include "terminal/presenter.hpp"
+#include "pc/host.hpp"
 #include "pc/screen.hpp"
+#include "terminal/keyboard_poll.hpp"
+#include "terminal/posix_io.hpp"
+#include "terminal/presenter.hpp"
 #include "terminal/terminal_modes.hpp"
 
 namespace loncalc::pc {
 
-class UnixPlatform : public Platform {
+class TerminalHost : public Host {
  public:
   // viewport_cells: the cells that the text viewport (every row but the
   // bottom one) must hold at least; a lower terminal is a display set-up
   // failure.
-  explicit UnixPlatform(int viewport_cells = 0);
-  ~UnixPlatform() override;
-  UnixPlatform(const UnixPlatform&) = delete;
-  UnixPlatform& operator=(const UnixPlatform&) = delete;
+  explicit TerminalHost(int viewport_cells = 0);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // The display: throws std::runtime_error for a terminal too small to use.
-  DisplayState display_at_start() override;
-  Screen& screen() override { return screen_; }
+  std::optional<DisplayState> display() override { return display_; }
+  void attach(Screen& page) override;
   void take_over_display() override;
   void present() override;
+  void write_plain(std::uint8_t code) override;
+  void bell() override;
 
   bool key_waiting() override { return keyboard_.key_waiting(); }
   Key read_key() override {
-    present_teletype();
+    present_held_back_hide();
     return keyboard_.read_key();
   }
   void discard_keys() override { keyboard_.discard_keys(); }
   void pause() override;
 
-  DosVersion dos_version() override { return DosVersion{5, 0}; }
-  bool memory_fits() override { return true; }
-  bool stack_fits() override { return true; }
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
-  std::vector<std::string> environment() override { return environment_entries(); }
   InputByte read_stdin_byte() override;
   bool write_stdout(std::string_view bytes) override;
-  void direct_console_output(std::uint8_t c) override;
+  std::vector<std::string> environment() override { return environment_entries(); }
 
   void switch_break_checking_off() override;
   void restore_display(int print_row, int print_column) override;
@@ -66,12 +63,12 @@ class UnixPlatform : public Platform {
     int keyboard_fd;
   };
   static Setup find_setup(int viewport_cells);
-  explicit UnixPlatform(const Setup& setup);
+  explicit TerminalHost(const Setup& setup);
 
-  bool shown() const { return terminal_.fd >= 0 && presenter_.taken_over(); }
+  bool shown() const { return terminal_.fd >= 0 && presenter_ && presenter_->taken_over(); }
   void flush(bool whole);
   void keep_give_back_current();
-  void present_teletype();
+  void present_held_back_hide();
   void on_keyboard_wake();
 
   bool stdin_console_;
@@ -79,15 +76,12 @@ class UnixPlatform : public Platform {
   TerminalChoice terminal_;
   std::optional<DisplayState> display_;
   int keyboard_fd_;
-  Screen screen_;
+  int terminal_columns_;
   FdOutput output_;
-  Presenter presenter_;
+  std::optional<Presenter> presenter_;  // once the page is attached
   Keyboard keyboard_;
   std::optional<TerminalModes> modes_;
   bool break_checking_off_ = false;
-  bool taken_over_ = false;
-  // Direct console output written onto the grid but not yet presented.
-  bool teletype_pending_ = false;
 };
 
 }  // namespace loncalc::pc

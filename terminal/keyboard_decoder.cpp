@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
@@ -217,24 +218,24 @@ std::optional<Key> csi_key(std::string_view body, std::uint8_t final, std::uint8
   }
 }
 
-// The numeric keypad in application mode, read with NumLock on.
+// The numeric keypad in application mode, read with NumLock on: SS3 p..y
+// are the digits, n the decimal key, M Enter, j k m o the * + - / keys.
 std::optional<Key> keypad_key(std::uint8_t final) {
-  if (final >= 'p' && final <= 'y') {
-    return Key{keypad_digit_scan(final - 'p'), static_cast<std::uint8_t>('0' + (final - 'p'))};
-  }
+  if (final >= 'p' && final <= 'y')
+    return keypad_typing_key(static_cast<std::uint8_t>('0' + (final - 'p')));
   switch (final) {
     case 'M':
-      return Key{scan::keypad_extended, 0x0D};
+      return keypad_typing_key(control::carriage_return);
     case 'j':
-      return Key{scan::keypad_star, '*'};
+      return keypad_typing_key('*');
     case 'k':
-      return Key{scan::keypad_plus, '+'};
+      return keypad_typing_key('+');
     case 'm':
-      return Key{scan::keypad_minus, '-'};
+      return keypad_typing_key('-');
     case 'n':
-      return Key{scan::del, '.'};
+      return keypad_typing_key('.');
     case 'o':
-      return Key{scan::keypad_extended, '/'};
+      return keypad_typing_key('/');
     default:
       return std::nullopt;
   }

@@ -86,22 +86,10 @@ std::vector<std::string> environment_entries() {
   return entries;
 }
 
-TerminalSize terminal_size(int fd) {
+DisplaySize terminal_size(int fd) {
   winsize size{};
   if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
   return {size.ws_row, size.ws_col};
-}
-
-std::optional<DisplayState> geometry_for(TerminalSize size, int viewport_cells) {
-  if (size.rows == 0 || size.columns == 0) size = {default_height, default_width};
-  if (size.columns < narrow_width || size.rows < 3) return std::nullopt;
-  DisplayState display;
-  display.width = size.columns >= default_width ? default_width : narrow_width;
-  if ((size.rows - 1) * display.width < viewport_cells) return std::nullopt;
-  display.height = size.rows;
-  display.cursor_row = 1;
-  display.cursor_column = 1;
-  return display;
 }
 
 }  // namespace loncalc::pc

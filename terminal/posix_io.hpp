@@ -1,13 +1,15 @@
 #pragma once
-// The operating system's services as the program uses them: the console
-// check, the terminal to show the screen on, byte input from a redirected
-// standard input, writes to standard output, the environment and the exit.
+// The POSIX calls the terminal host stands on: the console check, the
+// terminal to show the screen on, byte input from a redirected standard
+// input, writes that complete or are refused, the environment, the
+// terminal's size.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/platform.hpp"
+#include "pc/display.hpp"
+#include "pc/host.hpp"
 
 namespace loncalc::pc {
 
@@ -49,17 +51,6 @@ void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms);
 std::vector<std::string> environment_entries();
 
 // The terminal's size in rows and columns; 0 where it is not known.
-struct TerminalSize {
-  int rows = 0;
-  int columns = 0;
-};
-TerminalSize terminal_size(int fd);
-
-// The screen's geometry on a terminal of that size: 80 columns when it has at
-// least 80, 40 when it has 40 to 79, its row count. Fewer than 40 columns or
-// 3 rows, or a text viewport (every row but the bottom one) of fewer than
-// viewport_cells cells, is no usable display (nullopt). A size that is not
-// known counts as 80 x 25.
-std::optional<DisplayState> geometry_for(TerminalSize size, int viewport_cells = 0);
+DisplaySize terminal_size(int fd);
 
 }  // namespace loncalc::pc

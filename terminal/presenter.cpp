@@ -28,6 +28,12 @@ std::string_view cursor_shape_sequence(CursorShape shape) {
   }
 }
 
+// A cell that shows something: a glyph that is not blank, or a background
+// that is not black.
+bool holds_something(Cell cell) {
+  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
+}
+
 bool row_holds_something(const Screen& screen, int row) {
   for (int column = 1; column <= screen.width(); ++column)
     if (holds_something(screen.cell(row, column))) return true;
@@ -65,10 +71,6 @@ std::string plain_text(std::uint8_t code) {
   if (code == control::bell || code == control::line_feed || code == control::carriage_return)
     return std::string(1, static_cast<char>(code));
   return glyph_utf8(code);
-}
-
-bool holds_something(Cell cell) {
-  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
 }
 
 Presenter::Presenter(Screen& screen, TerminalOutput& output, int terminal_columns,

@@ -41,10 +41,6 @@ class FdOutput : public TerminalOutput {
 // other code as its glyph.
 std::string plain_text(std::uint8_t code);
 
-// A cell that shows something: a glyph that is not blank, or a background
-// that is not black.
-bool holds_something(Cell cell);
-
 class Presenter {
  public:
   // The terminal has at least screen.width() columns and, when

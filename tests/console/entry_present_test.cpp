@@ -19,7 +19,7 @@ namespace {
 class PresentWatch : public test::FakePlatform {
  public:
   void present() override {
-    FakePlatform::present();
+    FakeHost::present();
     ++since_read_;
     shown_ = snapshot();
   }
@@ -27,7 +27,7 @@ class PresentWatch : public test::FakePlatform {
     presents_before_read.push_back(since_read_);
     shown_current.push_back(shown_ == snapshot());
     since_read_ = 0;
-    return FakePlatform::read_key();
+    return FakeHost::read_key();
   }
 
   std::vector<int> presents_before_read;

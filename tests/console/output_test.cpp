@@ -247,8 +247,8 @@ TEST_F(ConsoleOutput, PendingWrapOnTheLastViewportRowScrolls) {
 
 TEST(ConsoleStart, StartOnTheBottomRowMovesUpAndScrollsAtTheFirstOperation) {
   FakePlatform platform;
-  platform.display.cursor_row = 25;
-  platform.display.cursor_column = 7;
+  platform.display_knob.cursor_row = 25;
+  platform.display_knob.cursor_column = 7;
   for (int row = 1; row <= 25; ++row)
     platform.screen().put(row, 1, pc::Cell{static_cast<std::uint8_t>('A' + row - 1), 0x07});
   Console console(platform);
@@ -266,8 +266,8 @@ TEST(ConsoleStart, StartOnTheBottomRowMovesUpAndScrollsAtTheFirstOperation) {
 
 TEST(ConsoleStart, StateAtStart) {
   FakePlatform platform(40, 43);
-  platform.display.cursor_row = 12;
-  platform.display.cursor_column = 3;
+  platform.display_knob.cursor_row = 12;
+  platform.display_knob.cursor_column = 3;
   Console console(platform);
   EXPECT_EQ(console.width(), 40);
   EXPECT_EQ(console.height(), 43);
@@ -446,7 +446,7 @@ TEST_F(ConsoleOutput, ReportLineEndNeverGoesBelowTheViewportAndNeverScrolls) {
 
 TEST(ConsoleStart, ReportLineEndBeforeTheDisplayIsUsedLeavesTheTerminalAlone) {
   FakePlatform platform;
-  platform.display.cursor_row = 3;
+  platform.display_knob.cursor_row = 3;
   Console console(platform);
   console.report_line_end();
   EXPECT_EQ(console.print_row(), 4);
@@ -458,12 +458,10 @@ TEST(ConsoleStart, ReportLineEndBeforeTheDisplayIsUsedLeavesTheTerminalAlone) {
 
 class RedirectedOutput : public ::testing::Test {
  protected:
-  static FakePlatform redirected() {
-    FakePlatform platform;
-    platform.stdout_console = false;
-    return platform;
-  }
-  FakePlatform platform = redirected();
+  struct Redirected : FakePlatform {
+    Redirected() { stdout_console = false; }
+  };
+  Redirected platform;
   Console console{platform};
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dialogue/places.hpp"
@@ -23,16 +24,16 @@ constexpr std::uint8_t kLightRed = 0x0C;
 class DialogueTest : public ::testing::TestWithParam<test::Backend> {
  protected:
   void run(std::string_view keys) {
-    platform.keyboard.type(keys);
+    platform().keyboard.type(keys);
     arithmetic = test::make_backend(GetParam());
-    console = std::make_unique<console::Console>(platform);
-    program::Program program{platform, *console, *arithmetic};
+    console = std::make_unique<console::Console>(platform());
+    program::Program program{platform(), *console, *arithmetic};
     dialogue::run(program);
   }
 
   // A row as text with its trailing blanks cut.
   std::string row(int r) const {
-    std::string text = platform.row_text(r);
+    std::string text = platform().row_text(r);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
@@ -40,11 +41,14 @@ class DialogueTest : public ::testing::TestWithParam<test::Backend> {
   // The attribute of every cell of the row (the blanks included).
   void expect_row_attribute(int r, std::uint8_t attribute) {
     for (int c = 1; c <= 80; ++c)
-      ASSERT_EQ(platform.screen().cell(r, c).attribute, attribute)
+      ASSERT_EQ(platform().screen().cell(r, c).attribute, attribute)
           << "row " << r << " column " << c;
   }
 
-  test::FakePlatform platform;
+  test::FakePlatform& platform() { return *fake_; }
+  const test::FakePlatform& platform() const { return *fake_; }
+
+  std::optional<test::FakePlatform> fake_{std::in_place};
   std::unique_ptr<runtime::Arithmetic> arithmetic;
   std::unique_ptr<console::Console> console;
 };
@@ -64,9 +68,9 @@ TEST_P(DialogueTest, NormalRunLeavesTheLayoutOfTheResults) {
   EXPECT_EQ(row(11), joined(text::prompt_3, "59.99"));
   EXPECT_EQ(row(14), text::head_out);
   // The sign position, the digits and the number's trailing blank.
-  EXPECT_EQ(platform.row_text(16).substr(0, 30), joined(text::label_1, " 359 "));
-  EXPECT_EQ(platform.row_text(17).substr(0, 29), joined(text::label_2, " 59 "));
-  EXPECT_EQ(platform.row_text(18).substr(0, 32), joined(text::label_3, " 59.85 "));
+  EXPECT_EQ(platform().row_text(16).substr(0, 30), joined(text::label_1, " 359 "));
+  EXPECT_EQ(platform().row_text(17).substr(0, 29), joined(text::label_2, " 59 "));
+  EXPECT_EQ(platform().row_text(18).substr(0, 32), joined(text::label_3, " 59.85 "));
   EXPECT_EQ(row(21), text::prompt_4);
 
   // Written cells take the colour in force; empty lines write nothing, so
@@ -80,19 +84,19 @@ TEST_P(DialogueTest, NormalRunLeavesTheLayoutOfTheResults) {
                {15, 1, kGrey},   {16, 11, kYellow},   {16, 30, kYellow},   {18, 32, kYellow},
                {19, 1, kGrey},   {21, 27, kLightRed}, {21, 47, kLightRed}, {22, 1, kGrey}};
   for (const auto& c : cells)
-    EXPECT_EQ(platform.screen().cell(c.row, c.column).attribute, c.attribute)
+    EXPECT_EQ(platform().screen().cell(c.row, c.column).attribute, c.attribute)
         << "row " << c.row << " column " << c.column;
   expect_row_attribute(25, kGrey);
 
   // After the last entry the print position stands at the start of row 22.
   EXPECT_EQ(console->print_row(), 22);
   EXPECT_EQ(console->print_column(), 1);
-  EXPECT_TRUE(platform.keyboard.exhausted());
+  EXPECT_TRUE(platform().keyboard.exhausted());
 }
 
 TEST_P(DialogueTest, NegativeDegreesPutTheSignBehindTheDots) {
   run("-1.5\r0\r0\r\r");
-  EXPECT_EQ(platform.row_text(16).substr(0, 31), joined(text::label_1, "-22.5 "));
+  EXPECT_EQ(platform().row_text(16).substr(0, 31), joined(text::label_1, "-22.5 "));
 }
 
 // A rejected entry takes three rows more; the last ENTER then ends the line
@@ -125,7 +129,7 @@ TEST_P(DialogueTest, OverflowLeavesTheProductWithItsPlace) {
       {"0\r0\r-3E37\r", place::arcseconds_product},
   };
   for (const OverflowCase& c : cases) {
-    platform = test::FakePlatform{};
+    fake_.emplace();  // a fresh PC for each case
     try {
       run(c.keys);
       ADD_FAILURE() << c.keys << ": no error";
@@ -147,9 +151,9 @@ TEST_P(DialogueTest, EndOfRedirectedInputAtEachEntryHasTheEntrysPlace) {
       {"1\r2\r3\r", place::finish_entry},
   };
   for (const OverflowCase& c : cases) {
-    platform = test::FakePlatform{};
-    platform.stdin_console = false;
-    platform.stdin_bytes = c.keys;
+    fake_.emplace();  // a fresh PC for each case
+    platform().stdin_console = false;
+    platform().stdin_bytes = c.keys;
     try {
       run("");
       ADD_FAILURE() << c.keys << ": no error";

@@ -1,7 +1,10 @@
-# Fails when a file of a lower floor includes a header of a higher one, so the
-# layering cannot drift back unnoticed. Floors from the bottom up:
+# Fails when a file reaches where its floor may not, so the layering cannot
+# drift back unnoticed. Floors from the bottom up:
 #   pc < runtime < console < program < dialogue < main.cpp
-# A file may include headers of its own floor and of the floors below it.
+# A file of a floor may include headers of its own floor and of the floors
+# below it, and no host. The hosts (terminal, browser, windows) stand beside
+# pc: a host includes only its own folder and pc. Only main.cpp (and the
+# benchmarks, fuzzers and tests, which are not checked here) include a host.
 #
 #   cmake -DROOT=<source tree> -P check_floors.cmake
 if(NOT DEFINED ROOT)
@@ -9,19 +12,32 @@ if(NOT DEFINED ROOT)
 endif()
 
 set(floors pc runtime console program dialogue)
+set(hosts terminal browser windows)
 set(violations "")
 
-function(floor_rank floor out)
-  list(FIND floors "${floor}" rank)
-  set(${out} ${rank} PARENT_SCOPE)
+# The folders a file of `folder` may include from.
+function(allowed_folders folder out)
+  list(FIND floors "${folder}" rank)
+  if(rank GREATER -1)
+    list(SUBLIST floors 0 ${rank} below)
+    set(${out} ${below} ${folder} PARENT_SCOPE)
+  elseif(folder STREQUAL "main.cpp")
+    set(${out} ${floors} ${hosts} PARENT_SCOPE)
+  else()
+    set(${out} pc ${folder} PARENT_SCOPE)  # a host
+  endif()
 endfunction()
 
-function(check_file file own_rank)
+function(check_file file folder)
+  allowed_folders("${folder}" allowed)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_0-9]+)/")
-      floor_rank("${CMAKE_MATCH_1}" included_rank)
-      if(included_rank GREATER own_rank)
+      set(included "${CMAKE_MATCH_1}")
+      list(FIND floors "${included}" is_floor)
+      list(FIND hosts "${included}" is_host)
+      list(FIND allowed "${included}" is_allowed)
+      if((is_floor GREATER -1 OR is_host GREATER -1) AND is_allowed EQUAL -1)
         file(RELATIVE_PATH shown "${ROOT}" "${file}")
         set(violations "${violations}\n  ${shown}: ${line}" PARENT_SCOPE)
       endif()
@@ -30,17 +46,15 @@ function(check_file file own_rank)
 endfunction()
 
 set(checked 0)
-foreach(floor IN LISTS floors)
-  floor_rank(${floor} rank)
-  file(GLOB_RECURSE sources "${ROOT}/${floor}/*.hpp" "${ROOT}/${floor}/*.cpp")
+foreach(folder IN LISTS floors hosts)
+  file(GLOB_RECURSE sources "${ROOT}/${folder}/*.hpp" "${ROOT}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
-    check_file("${source}" ${rank})
+    check_file("${source}" ${folder})
     math(EXPR checked "${checked} + 1")
   endforeach()
 endforeach()
 if(EXISTS "${ROOT}/main.cpp")
-  list(LENGTH floors top)
-  check_file("${ROOT}/main.cpp" ${top})
+  check_file("${ROOT}/main.cpp" main.cpp)
   math(EXPR checked "${checked} + 1")
 endif()
 
@@ -48,6 +62,6 @@ if(checked EQUAL 0)
   message(FATAL_ERROR "no source file found under ${ROOT}")
 endif()
 if(violations)
-  message(FATAL_ERROR "a floor includes a header of a floor above it:${violations}")
+  message(FATAL_ERROR "a file includes a header its floor may not use:${violations}")
 endif()
 message(STATUS "${checked} files keep to their floors")

@@ -350,7 +350,7 @@ TEST(LowLevelFatal, WritesItsTwoLinesAndExitsWith255) {
 
 TEST(LowLevelFatal, OnTheScreenTwoLinesAfterAnEmptyOne) {
   RecordingPlatform platform;
-  platform.take_over_display();
+  static_cast<pc::Platform&>(platform).take_over_display();  // the PC's, not only the host's
   RunState run(platform);
   run.break_checking_switched_off = true;
   try {

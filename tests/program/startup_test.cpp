@@ -27,7 +27,7 @@ TEST(Version, BelowTwoEndsSilentlyChangingNothing) {
   for (const pc::DosVersion version : {pc::DosVersion{1, 0}, pc::DosVersion{1, 99}}) {
     SCOPED_TRACE(version.minor);
     RecordingPlatform platform;
-    platform.version = version;
+    platform.facts().version = version;
     platform.environment_entries = {"NO87=coprocessor off"};
     const auto ran = run_with(platform);
     EXPECT_EQ(ran.exit_code, 0);
@@ -48,7 +48,7 @@ TEST(Version, BelowTwoTenIsReportedWithoutKeyWait) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.version.major << "." << c.version.minor);
     RecordingPlatform platform;
-    platform.version = c.version;
+    platform.facts().version = c.version;
     const auto ran = run_with(platform);
     EXPECT_EQ(ran.exit_code, 0);
     EXPECT_EQ(ran.dialogue_ran, c.runs);
@@ -71,11 +71,11 @@ TEST(StartupFailures, EachReportsAndRestoresOnlyWhatWasChanged) {
     bool break_checking_was_off;
     bool key_wait;
   } cases[] = {
-      {"memory", [](test::FakePlatform& p) { p.memory_ok = false; }, "\r\nOut of memory\r\n", false,
+      {"memory", [](test::FakePlatform& p) { p.facts().memory_fits = false; }, "\r\nOut of memory\r\n", false,
        false},
       {"display", [](test::FakePlatform& p) { p.display_fails = true; },
        "\r\nError during run-time initialization\r\n", false, false},
-      {"stack", [](test::FakePlatform& p) { p.stack_ok = false; },
+      {"stack", [](test::FakePlatform& p) { p.facts().stack_fits = false; },
        "\r\nOut of stack space in module LONCALC1 at address 1A2F:0000\r\n"
        "\r\nHit any key to return to system\r\n",
        true, true},
@@ -101,10 +101,10 @@ TEST(StartupFailures, EachReportsAndRestoresOnlyWhatWasChanged) {
 
 TEST(StartupFailures, FirstFailingCheckWins) {
   RecordingPlatform platform;
-  platform.version = {2, 0};
-  platform.memory_ok = false;
+  platform.facts().version = {2, 0};
+  platform.facts().memory_fits = false;
   platform.display_fails = true;
-  platform.stack_ok = false;
+  platform.facts().stack_fits = false;
   const auto ran = run_with(platform);
   EXPECT_EQ(ran.exit_code, 0);
   EXPECT_EQ(written(platform), "\r\nRequires DOS 2.10 or later\r\n");
@@ -112,7 +112,7 @@ TEST(StartupFailures, FirstFailingCheckWins) {
 
 TEST(StartupFailures, StackReportWithStandardOutputRedirected) {
   RecordingPlatform platform;
-  platform.stack_ok = false;
+  platform.facts().stack_fits = false;
   platform.stdout_console = false;
   const auto ran = run_with(platform);
   EXPECT_EQ(ran.exit_code, 0);
@@ -243,7 +243,7 @@ TEST(No87, OtherSpellingsLeaveTheMachineArithmetic) {
 TEST(No87, TextIsShownEvenWhenALaterCheckFails) {
   RecordingPlatform platform;
   platform.stdout_console = false;
-  platform.version = {2, 0};
+  platform.facts().version = {2, 0};
   platform.environment_entries = {"NO87=coprocessor off"};
   const auto ran = run_with(platform);
   EXPECT_EQ(ran.exit_code, 0);

@@ -231,7 +231,7 @@ TEST(MachineArithmetic, IgnoresAndKeepsTheProcessControlWord) {
   // rounding up; both with every exception masked.
   for (std::uint16_t foreign : {std::uint16_t{0x0C7F}, std::uint16_t{0x0A7F}}) {
     set_x87_control_word(foreign);
-    Conversion tenth = machine->decimal_to_single(100000000000000000, -18, false);
+    ConvertedDecimal tenth = machine->decimal_to_single(100000000000000000, -18, false);
     float sum = machine->add(16777216.0f, 1.0f);
     float cut = machine->floor_hundredths(59.85003662109375f);
     float product = machine->multiply(single_from_bits(0x426FF5C3u), 15.0f);
@@ -281,8 +281,8 @@ TEST(ArithmeticBackends, AgreeOnRandomOperands) {
     std::uint64_t m = random() % limit;
     int e = -346 + static_cast<int>(random() % (314 + 346 + 1));
     bool negative = (random() & 1) != 0;
-    Conversion x = machine->decimal_to_single(m, e, negative);
-    Conversion y = software->decimal_to_single(m, e, negative);
+    ConvertedDecimal x = machine->decimal_to_single(m, e, negative);
+    ConvertedDecimal y = software->decimal_to_single(m, e, negative);
     ASSERT_EQ(x.overflow, y.overflow) << m << "E" << e;
     if (!x.overflow) {
       ASSERT_EQ(bits_of(x.value), bits_of(y.value)) << m << "E" << e;

@@ -32,7 +32,7 @@ TEST_P(DecimalConversion, MatchesExactReference) {
   auto check = [&](std::uint64_t m, int e, bool negative) {
     loncalc::test::ReferenceConversion expected =
         loncalc::test::reference_decimal_to_single(m, e, negative);
-    Conversion got = arithmetic().decimal_to_single(m, e, negative);
+    ConvertedDecimal got = arithmetic().decimal_to_single(m, e, negative);
     ASSERT_EQ(got.overflow, expected.overflow) << m << "E" << e;
     ASSERT_EQ(arithmetic().take_fault(), expected.overflow ? Fault::overflow : Fault::none);
     if (!expected.overflow) {

@@ -15,7 +15,7 @@ class RecordedFault : public Arithmetic {
   Single multiply(Single, Single) override { return 0; }
   Single add(Single, Single) override { return 0; }
   Single floor_hundredths(Single) override { return 0; }
-  Conversion decimal_to_single(std::uint64_t, int, bool) override { return {}; }
+  ConvertedDecimal decimal_to_single(std::uint64_t, int, bool) override { return {}; }
   Single from_integer(std::int32_t) override { return 0; }
 };
 

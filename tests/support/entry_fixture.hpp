@@ -63,14 +63,14 @@ class WatchedPlatform : public FakePlatform {
                          screen().cursor_shape(),
                          beeps,
                          all_rows()});
-    return FakePlatform::read_key();
+    return FakeHost::read_key();
   }
   std::vector<Wait> waits;
 
  private:
   std::vector<std::string> all_rows() const {
     std::vector<std::string> rows;
-    for (int row = 1; row <= display.height; ++row) rows.push_back(row_text(row));
+    for (int row = 1; row <= display_knob.height; ++row) rows.push_back(row_text(row));
     return rows;
   }
 };

@@ -1,7 +1,5 @@
 #include "support/fake_platform.hpp"
 
-#include "pc/teletype.hpp"
-
 namespace loncalc::test {
 
 void ScriptedKeyboard::type(std::string_view characters) {
@@ -34,60 +32,54 @@ pc::Key ScriptedKeyboard::read() {
   return k;
 }
 
-FakePlatform::FakePlatform(int width, int height) : screen_(width, height) {
-  display.width = width;
-  display.height = height;
+FakeHost::FakeHost(int width, int height) {
+  display_knob.width = width;
+  display_knob.height = height;
 }
 
-pc::DisplayState FakePlatform::display_at_start() {
-  if (display_fails) throw std::runtime_error("display set-up failure asked for");
-  return display;
+std::optional<pc::DisplayState> FakeHost::display() {
+  if (display_fails) return std::nullopt;
+  return display_knob;
 }
 
-pc::InputByte FakePlatform::read_stdin_byte() {
+void FakeHost::write_plain(std::uint8_t code) {
+  if (code == 7) ++beeps;
+  console_text.push_back(static_cast<char>(code));
+}
+
+pc::InputByte FakeHost::read_stdin_byte() {
   if (stdin_index_ < stdin_bytes.size())
     return {pc::InputByte::Kind::byte, static_cast<std::uint8_t>(stdin_bytes[stdin_index_++])};
   return {stdin_fails_at_end ? pc::InputByte::Kind::failure : pc::InputByte::Kind::end, 0};
 }
 
-bool FakePlatform::write_stdout(std::string_view bytes) {
+bool FakeHost::write_stdout(std::string_view bytes) {
+  for (char c : bytes)
+    if (c == 7) ++beeps;
   stdout_bytes.append(bytes);
   return true;
 }
 
-void FakePlatform::direct_console_output(std::uint8_t c) {
-  if (c == 7) ++beeps;
-  if (!stdout_console) {
-    stdout_bytes.push_back(static_cast<char>(c));
-    return;
-  }
-  if (!taken_over) {
-    console_text.push_back(static_cast<char>(c));
-    return;
-  }
-  pc::teletype(screen_, c);
-}
-
-void FakePlatform::restore_display(int row, int column) {
+void FakeHost::restore_display(int row, int column) {
   display_restored = true;
   restored_row = row;
   restored_column = column;
 }
 
-std::string FakePlatform::row_text(int row) const {
+std::string FakeHost::row_text(int row) const {
   std::string text;
-  for (int column = 1; column <= screen_.width(); ++column)
-    text.push_back(static_cast<char>(screen_.cell(row, column).code));
+  for (int column = 1; column <= page_->width(); ++column)
+    text.push_back(static_cast<char>(page_->cell(row, column).code));
   return text;
 }
 
-std::string FakePlatform::screen_text() const {
+std::string FakeHost::screen_text() const {
   std::string text;
-  for (int row = 1; row <= screen_.height(); ++row) {
+  for (int row = 1; row <= page_->height(); ++row) {
     std::string line = row_text(row);
     line.erase(line.find_last_not_of(' ') + 1);
     text += line;
-    if (row < screen_.height()) text += '\n';
+    if (row < page_->height()) text += '\n';
   }
   return text;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// A test double of the platform: a headless grid, a scripted keyboard, and
-// standard input and output held in memory. Every start-up check can be made
-// to fail through its fields.
+// A test double of the host: a headless page, a scripted keyboard, and
+// standard input and output held in memory; and FakePlatform, the real PC and
+// its DOS rules standing on it. Every start-up check can be made to fail
+// through its fields or the PC's facts().
 #include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "pc/host.hpp"
 #include "pc/platform.hpp"
 
 namespace loncalc::test {
@@ -43,16 +45,13 @@ struct Exited {
   int code;
 };
 
-class FakePlatform : public pc::Platform {
+class FakeHost : public pc::Host {
  public:
-  explicit FakePlatform(int width = 80, int height = 25);
+  explicit FakeHost(int width = 80, int height = 25);
 
   // Knobs.
-  pc::DisplayState display{};
+  pc::DisplayState display_knob{};
   bool display_fails = false;
-  pc::DosVersion version{};
-  bool memory_ok = true;
-  bool stack_ok = true;
   bool stdout_console = true;
   bool stdin_console = true;
   std::vector<std::string> environment_entries;
@@ -61,9 +60,9 @@ class FakePlatform : public pc::Platform {
 
   // What the program did.
   ScriptedKeyboard keyboard;
-  std::string stdout_bytes;  // handle 1 and direct console output off the grid
-  std::string console_text;  // direct console output before the takeover
-  int beeps = 0;             // BEL through direct console output
+  std::string stdout_bytes;  // a redirected handle 1
+  std::string console_text;  // plain console text before the takeover
+  int beeps = 0;             // bells on the display, and BEL bytes elsewhere
   int presents = 0;
   int pauses = 0;
   bool taken_over = false;
@@ -72,37 +71,59 @@ class FakePlatform : public pc::Platform {
   int restored_row = 0;
   int restored_column = 0;
 
-  // pc::Platform
-  pc::DisplayState display_at_start() override;
-  pc::Screen& screen() override { return screen_; }
+  // pc::Host
+  std::optional<pc::DisplayState> display() override;
+  void attach(pc::Screen& page) override { page_ = &page; }
   void take_over_display() override { taken_over = true; }
   void present() override { ++presents; }
+  void write_plain(std::uint8_t code) override;
+  void bell() override { ++beeps; }
   bool key_waiting() override { return keyboard.waiting(); }
   pc::Key read_key() override { return keyboard.read(); }
   void discard_keys() override { keyboard.discard(); }
   void pause() override { ++pauses; }
-  pc::DosVersion dos_version() override { return version; }
-  bool memory_fits() override { return memory_ok; }
-  bool stack_fits() override { return stack_ok; }
   bool stdout_is_console() override { return stdout_console; }
   bool stdin_is_console() override { return stdin_console; }
-  std::vector<std::string> environment() override { return environment_entries; }
   pc::InputByte read_stdin_byte() override;
   bool write_stdout(std::string_view bytes) override;
-  void direct_console_output(std::uint8_t c) override;
+  std::vector<std::string> environment() override { return environment_entries; }
   void switch_break_checking_off() override { break_checking_off = true; }
   void restore_display(int row, int column) override;
   void restore_break_checking() override { break_checking_off = false; }
   [[noreturn]] void exit(int code) override { throw Exited{code}; }
 
-  // The text of a screen row (codes as bytes), and of all rows joined by '\n'
+  // The text of a page row (codes as bytes), and of all rows joined by '\n'
   // with trailing blanks removed.
   std::string row_text(int row) const;
   std::string screen_text() const;
 
  private:
-  pc::Screen screen_;
+  pc::Screen* page_ = nullptr;
   std::size_t stdin_index_ = 0;
+};
+
+// The PC on the fake host: what the program above the PC floor is handed.
+// The calls that both have go to the PC (the one the program sees).
+class FakePlatform : public FakeHost, public pc::Platform {
+ public:
+  explicit FakePlatform(int width = 80, int height = 25)
+      : FakeHost(width, height), pc::Platform(static_cast<FakeHost&>(*this)) {}
+
+  using pc::Platform::discard_keys;
+  using pc::Platform::environment;
+  using pc::Platform::exit;
+  using pc::Platform::key_waiting;
+  using pc::Platform::pause;
+  using pc::Platform::present;
+  using pc::Platform::read_key;
+  using pc::Platform::read_stdin_byte;
+  using pc::Platform::restore_break_checking;
+  using pc::Platform::restore_display;
+  using pc::Platform::stdin_is_console;
+  using pc::Platform::stdout_is_console;
+  using pc::Platform::switch_break_checking_off;
+  using pc::Platform::take_over_display;
+  using pc::Platform::write_stdout;
 };
 
 }  // namespace loncalc::test

@@ -21,35 +21,35 @@ class RecordingPlatform : public FakePlatform {
 
   void take_over_display() override {
     events.push_back("take over");
-    FakePlatform::take_over_display();
+    FakeHost::take_over_display();
   }
   void switch_break_checking_off() override {
     events.push_back("break checking off");
-    FakePlatform::switch_break_checking_off();
+    FakeHost::switch_break_checking_off();
   }
   void pause() override {
     events.push_back("pause");
-    FakePlatform::pause();
+    FakeHost::pause();
   }
   void discard_keys() override {
     events.push_back("discard");
-    FakePlatform::discard_keys();
+    FakeHost::discard_keys();
   }
   pc::Key read_key() override {
     events.push_back("read key");
-    return FakePlatform::read_key();
+    return FakeHost::read_key();
   }
   void restore_display(int row, int column) override {
     events.push_back("restore display");
-    FakePlatform::restore_display(row, column);
+    FakeHost::restore_display(row, column);
   }
   void restore_break_checking() override {
     events.push_back("restore break checking");
-    FakePlatform::restore_break_checking();
+    FakeHost::restore_break_checking();
   }
   [[noreturn]] void exit(int code) override {
     events.push_back("exit " + std::to_string(code));
-    FakePlatform::exit(code);
+    FakeHost::exit(code);
   }
 
   int count(const std::string& event) const {

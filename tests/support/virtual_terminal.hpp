@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/cp437.hpp"
-#include "terminal/presenter.hpp"
-#include "pc/screen.hpp"
 #include "harness/emulator.hpp"
 #include "harness/pc_colours.hpp"
+#include "pc/cp437.hpp"
+#include "pc/screen.hpp"
+#include "terminal/presenter.hpp"
 
 namespace loncalc::test {
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/platform.hpp"
 #include "support/pty_run.hpp"
 #include "terminal/posix_io.hpp"
 
@@ -23,8 +24,15 @@ using test::Side;
 
 constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
 
-// The platform set up as start-up leaves it, a marked cell on the screen.
-void take_terminal(UnixPlatform& platform) {
+// The PC on the terminal host, as main.cpp puts them together.
+struct TerminalPc {
+  explicit TerminalPc(int viewport_cells = 0) : host(viewport_cells), platform(host) {}
+  TerminalHost host;
+  Platform platform;
+};
+
+// The PC set up as start-up leaves it, a marked cell on the screen.
+void take_terminal(Platform& platform) {
   platform.switch_break_checking_off();
   platform.take_over_display();
   platform.screen().fill_rows(1, platform.screen().height(), 0x07);
@@ -37,7 +45,8 @@ void take_terminal(UnixPlatform& platform) {
 // The child of the stop, continue and resize tests: takes the terminal,
 // says so, and ends with 0 when the key it then reads is 'x'.
 int wait_for_x(Side& side) {
-  UnixPlatform platform;
+  TerminalPc pc;
+  Platform& platform = pc.platform;
   take_terminal(platform);
   side.say("ready");
   const Key key = platform.read_key();
@@ -48,11 +57,12 @@ bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-TEST(UnixPlatformSignals, EndingSignalsGiveTheTerminalBackAndEndByThatSignal) {
+TEST(TerminalHostSignals, EndingSignalsGiveTheTerminalBackAndEndByThatSignal) {
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     PtyRun run([](Side& side) -> int {
-      UnixPlatform platform;
+      TerminalPc pc;
+      Platform& platform = pc.platform;
       take_terminal(platform);
       side.say("ready");
       platform.read_key();
@@ -70,9 +80,10 @@ TEST(UnixPlatformSignals, EndingSignalsGiveTheTerminalBackAndEndByThatSignal) {
   }
 }
 
-TEST(UnixPlatformSignals, InterruptIsTheCtrlBreakKeyAndCtrlCIsAKey) {
+TEST(TerminalHostSignals, InterruptIsTheCtrlBreakKeyAndCtrlCIsAKey) {
   PtyRun run([](Side& side) -> int {
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     take_terminal(platform);
     side.say("ready");
     const Key typed = platform.read_key();
@@ -91,7 +102,7 @@ TEST(UnixPlatformSignals, InterruptIsTheCtrlBreakKeyAndCtrlCIsAKey) {
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
 }
 
-TEST(UnixPlatformSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+TEST(TerminalHostSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_line("ready"));
@@ -110,7 +121,7 @@ TEST(UnixPlatformSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
 }
 
-TEST(UnixPlatformSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
+TEST(TerminalHostSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
   PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_line("ready"));
@@ -126,7 +137,7 @@ TEST(UnixPlatformSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
   EXPECT_EQ(run.finish(), 0);
 }
 
-TEST(UnixPlatformSignals, ResizeRepaintsTheWholeGrid) {
+TEST(TerminalHostSignals, ResizeRepaintsTheWholeGrid) {
   PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.wait_for_line("ready"));
@@ -137,7 +148,7 @@ TEST(UnixPlatformSignals, ResizeRepaintsTheWholeGrid) {
   EXPECT_EQ(run.finish(), 0);
 }
 
-TEST(UnixPlatformSignals, RestoringPutsEveryDispositionBackAsFound) {
+TEST(TerminalHostSignals, RestoringPutsEveryDispositionBackAsFound) {
   PtyRun run([](Side& side) -> int {
     const std::vector<int> signals = {SIGINT,   SIGTERM, SIGHUP,  SIGQUIT,  SIGTSTP, SIGCONT,
                                       SIGWINCH, SIGPIPE, SIGXFSZ, SIGUSR1,  SIGUSR2, SIGALRM,
@@ -146,7 +157,8 @@ TEST(UnixPlatformSignals, RestoringPutsEveryDispositionBackAsFound) {
     ::signal(SIGUSR2, SIG_IGN);  // as a parent may leave it
     std::vector<struct sigaction> found(signals.size());
     for (std::size_t i = 0; i < signals.size(); ++i) ::sigaction(signals[i], nullptr, &found[i]);
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     platform.switch_break_checking_off();
     struct sigaction now {};
     ::sigaction(SIGHUP, nullptr, &now);
@@ -179,9 +191,10 @@ TEST(UnixPlatformSignals, RestoringPutsEveryDispositionBackAsFound) {
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
 }
 
-TEST(UnixPlatformEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelowIt) {
+TEST(TerminalHostEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelowIt) {
   PtyRun run([](Side&) -> int {
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     take_terminal(platform);
     platform.screen().put(10, 80, Cell{'E', 0x0C});
     platform.screen().set_cursor_shape(CursorShape::hidden);
@@ -198,9 +211,10 @@ TEST(UnixPlatformEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelow
   EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
 }
 
-TEST(UnixPlatformConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {
+TEST(TerminalHostConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {
   PtyRun run([](Side&) -> int {
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     platform.write_stdout("off\r\n");  // the NO87 text on a console
     platform.switch_break_checking_off();
     for (char c : std::string("\r\nR6000\x01\a\r\n"))
@@ -214,9 +228,10 @@ TEST(UnixPlatformConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {
   EXPECT_EQ(run.output, "off\r\r\n\r\nR6000\u263A\a\r\n");
 }
 
-TEST(UnixPlatformConsole, ReportsAfterTheTakeoverGoOntoTheGridKeepingTheCellsColours) {
+TEST(TerminalHostConsole, ReportsAfterTheTakeoverGoOntoTheGridKeepingTheCellsColours) {
   PtyRun run([](Side& side) -> int {
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     take_terminal(platform);
     platform.screen().set_cursor(3, 1);
     for (char c : std::string("abc\a"))
@@ -233,13 +248,14 @@ TEST(UnixPlatformConsole, ReportsAfterTheTakeoverGoOntoTheGridKeepingTheCellsCol
   EXPECT_NE(run.output.find("c\a"), std::string::npos) << "the bell after the glyphs, alone";
 }
 
-TEST(UnixPlatformConsole, RedirectedOutputShowsTheScreenOnTheControllingTerminal) {
+TEST(TerminalHostConsole, RedirectedOutputShowsTheScreenOnTheControllingTerminal) {
   PtyRun run([](Side& side) -> int {
     int out[2];
     if (::pipe(out) != 0) return 50;
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[1]);
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     side.say(platform.stdout_is_console() ? "stdout console" : "stdout redirected");
     take_terminal(platform);
     platform.direct_console_output('r');
@@ -257,14 +273,15 @@ TEST(UnixPlatformConsole, RedirectedOutputShowsTheScreenOnTheControllingTerminal
   EXPECT_EQ(run.output.find('r'), std::string::npos);
 }
 
-TEST(UnixPlatformConsole, ARefusedWriteLosesTheBytesAndNothingElse) {
+TEST(TerminalHostConsole, ARefusedWriteLosesTheBytesAndNothingElse) {
   PtyRun run([](Side& side) -> int {
     int out[2];
     if (::pipe(out) != 0) return 50;
     ::close(out[0]);  // nobody reads standard output
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[1]);
-    UnixPlatform platform;
+    TerminalPc pc;
+    Platform& platform = pc.platform;
     platform.switch_break_checking_off();
     const bool written = platform.write_stdout("lost");
     platform.direct_console_output('x');
@@ -276,58 +293,14 @@ TEST(UnixPlatformConsole, ARefusedWriteLosesTheBytesAndNothingElse) {
   EXPECT_TRUE(run.has_line("printing goes on")) << run.side_text;
 }
 
-TEST(UnixPlatformDisplay, GeometryOfTheTerminal) {
-  const struct {
-    int rows;
-    int columns;
-    int width;
-    int height;
-  } cases[] = {
-      {25, 80, 80, 25}, {50, 132, 80, 50}, {43, 80, 80, 43}, {30, 79, 40, 30}, {24, 40, 40, 24},
-      {3, 40, 40, 3},   {0, 0, 80, 25},    {24, 39, 0, 0},   {2, 80, 0, 0},    {1, 200, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.columns) + " columns");
-    const auto display = geometry_for(TerminalSize{c.rows, c.columns});
-    if (c.width == 0) {
-      EXPECT_FALSE(display.has_value());
-      continue;
-    }
-    ASSERT_TRUE(display.has_value());
-    EXPECT_EQ(display->width, c.width);
-    EXPECT_EQ(display->height, c.height);
-    EXPECT_EQ(display->cursor_row, 1);
-    EXPECT_EQ(display->cursor_column, 1);
-  }
-}
-
-// The text viewport (every row but the bottom one) must hold the cells asked
-// for, counted at the screen's width, not the terminal's.
-TEST(UnixPlatformDisplay, TheViewportMustHoldTheCellsAskedFor) {
-  const struct {
-    int rows;
-    int columns;
-    int cells;
-    bool usable;
-  } cases[] = {
-      {5, 80, 320, true},  {5, 80, 321, false}, {5, 132, 321, false}, {9, 40, 303, true},
-      {8, 40, 303, false}, {9, 79, 320, true},  {9, 79, 321, false},  {0, 0, 1920, true},
-      {0, 0, 1921, false}, {3, 80, 0, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + ", " +
-                 std::to_string(c.cells) + " cells");
-    EXPECT_EQ(geometry_for(TerminalSize{c.rows, c.columns}, c.cells).has_value(), c.usable);
-  }
-}
-
-TEST(UnixPlatformDisplay, TooSmallATerminalIsADisplayFailure) {
+TEST(TerminalHostDisplay, TooSmallATerminalIsADisplayFailure) {
   for (const auto& [rows, columns, fails] :
        {std::tuple{2, 80, true}, std::tuple{24, 39, true}, std::tuple{24, 60, false}}) {
     SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
     PtyRun run(
         [](Side& side) {
-          UnixPlatform platform;
+          TerminalPc pc;
+          Platform& platform = pc.platform;
           try {
             const DisplayState display = platform.display_at_start();
             side.say("display " + std::to_string(display.width) + "x" +
@@ -345,7 +318,7 @@ TEST(UnixPlatformDisplay, TooSmallATerminalIsADisplayFailure) {
   }
 }
 
-TEST(UnixPlatformInput, RedirectedStandardInputByteByByte) {
+TEST(TerminalHostInput, RedirectedStandardInputByteByByte) {
   int in[2];
   ASSERT_EQ(::pipe(in), 0);
   ASSERT_EQ(::write(in[1], "1\r\xff", 3), 3);
@@ -365,7 +338,7 @@ TEST(UnixPlatformInput, RedirectedStandardInputByteByByte) {
   EXPECT_EQ(read_byte(-1).kind, InputByte::Kind::failure);
 }
 
-TEST(UnixPlatformOutput, WritesCompleteThroughANonBlockingFullPipe) {
+TEST(TerminalHostOutput, WritesCompleteThroughANonBlockingFullPipe) {
   // A terminal left non-blocking by another program: partial writes and
   // EAGAIN must still deliver every byte in order.
   int fds[2];
@@ -393,7 +366,7 @@ TEST(UnixPlatformOutput, WritesCompleteThroughANonBlockingFullPipe) {
   EXPECT_TRUE(got == bytes + bytes) << got.size() << " bytes arrived";
 }
 
-TEST(UnixPlatformOutput, RefusedWritesAreLostOtherFailuresReported) {
+TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
   struct sigaction found {};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
