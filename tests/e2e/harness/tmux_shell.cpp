@@ -65,6 +65,8 @@ TmuxShell::TmuxShell(int columns, int rows) {
        " " + single_quoted(shell));
   tmux("set -g status off");
   shell_ = static_cast<pid_t>(std::atoi(tmux("display -p '#{pane_pid}'").c_str()));
+  socket_ = tmux("display -p '#{socket_path}'");
+  while (!socket_.empty() && socket_.back() == '\n') socket_.pop_back();
   wait_for_prompt();
 }
 
@@ -72,6 +74,7 @@ TmuxShell::~TmuxShell() {
   const pid_t left = child();
   if (left > 0) kill(left, SIGKILL);
   tmux("kill-server");
+  if (!socket_.empty()) std::remove(socket_.c_str());  // the server leaves it behind
   std::remove(modes_file_.c_str());
 }
 

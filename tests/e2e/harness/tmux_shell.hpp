@@ -55,6 +55,7 @@ class TmuxShell {
  private:
   std::string tmux(const std::string& arguments) const;
   std::string server_;
+  std::string socket_;
   std::string modes_file_;
   pid_t shell_ = -1;
 };
