@@ -50,7 +50,7 @@ TerminalHost::TerminalHost(const Setup& setup)
       display_(setup.display),
       keyboard_fd_(setup.keyboard_fd),
       terminal_columns_(setup.terminal_columns),
-      output_(terminal_.fd),
+      output_(terminal_.fd, ending_signal_waiting),
       keyboard_(setup.keyboard_fd, erase_character_of(setup.keyboard_fd)) {}
 
 TerminalHost::~TerminalHost() {
@@ -94,7 +94,8 @@ void TerminalHost::flush(bool whole) {
 
 void TerminalHost::keep_give_back_current() {
   if (!shown() || !break_checking_off_) return;
-  set_give_back_bytes(terminal_.fd, presenter_->hand_back_sequence());
+  set_give_back_bytes(terminal_.fd, presenter_->hand_back_sequence(),
+                      Presenter::hand_back_in_place());
 }
 
 void TerminalHost::on_keyboard_wake() {
@@ -137,7 +138,8 @@ void TerminalHost::present_held_back_hide() {
 
 void TerminalHost::switch_break_checking_off() {
   if (break_checking_off_) return;
-  HandledSignalsBlocked hold;  // no handler runs before everything is in place
+  wait_for_foreground(keyboard_fd_);  // started in the background (&)
+  HandledSignalsBlocked hold;         // no handler runs before everything is in place
   modes_.emplace(keyboard_fd_);
   TerminalHandover handover;
   if (modes_->valid()) {

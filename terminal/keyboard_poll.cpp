@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <string_view>
 
 #include "pc/platform.hpp"
@@ -44,6 +47,20 @@ bool Keyboard::read_arrived(int timeout_ms) {
   return read_ready(p.revents);
 }
 
+// A signal that cuts the wait short (a resize, a continue) is no end of it:
+// the wait goes on for the time left, counted from its start.
+bool Keyboard::read_arrived_by(std::chrono::steady_clock::time_point deadline) {
+  if (input_fd_ < 0 || input_gone_) return false;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{input_fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (ready > 0) return read_ready(p.revents);
+    if (ready == 0 || errno != EINTR || left.count() <= 0) return false;
+  }
+}
+
 bool Keyboard::read_ready(short revents) {
   if ((revents & POLLIN) == 0) {
     // The terminal hung up: nothing will ever be typed again.
@@ -73,7 +90,9 @@ bool Keyboard::read_input() {
 // at once from the terminal, so a short wait tells the two apart.
 void Keyboard::finish_partial() {
   while (decoder_.has_partial()) {
-    if (!read_arrived(kEscapeWaitMilliseconds)) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kEscapeWaitMilliseconds);
+    if (!read_arrived_by(deadline)) {
       decoder_.timeout();
       take_decoded();
     }

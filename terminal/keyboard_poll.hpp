@@ -3,6 +3,7 @@
 // through the key decoder. A key counts as waiting when it is in the queue or
 // its bytes have already arrived (checked without blocking), so type-ahead and
 // pastes arrive as they did on the PC.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,7 +35,8 @@ class Keyboard {
   // terminal or slept): the next key_waiting() asks the terminal again.
   void forget_drained() { drained_ = false; }
 
-  // How long a lone Esc waits for the rest of a sequence.
+  // How long a lone Esc (or the first bytes of a sequence) waits for the
+  // rest of the sequence, from its arrival, whatever cuts into the wait.
   static constexpr int kEscapeWaitMilliseconds = 30;
 
  private:
@@ -43,6 +45,8 @@ class Keyboard {
   // Reads what has arrived (waiting at most timeout_ms for it) and decodes it;
   // false when nothing came.
   bool read_arrived(int timeout_ms);
+  // The same, waiting until the deadline whatever signal cuts into the wait.
+  bool read_arrived_by(std::chrono::steady_clock::time_point deadline);
   // After a wait found the input ready: reads it and decodes it.
   bool read_ready(short revents);
   bool read_input();

@@ -40,8 +40,9 @@ InputByte read_byte(int fd) {
   }
 }
 
-bool write_bytes(int fd, std::string_view bytes) {
+bool write_bytes(int fd, std::string_view bytes, bool (*give_way)()) {
   while (!bytes.empty()) {
+    if (give_way && give_way()) return false;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -49,13 +50,34 @@ bool write_bytes(int fd, std::string_view bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (give_way && give_way()) return false;
       pollfd p{fd, POLLOUT, 0};
       ::poll(&p, 1, -1);
       continue;
     }
-    return n < 0 && (errno == EPIPE || errno == ENOSPC || errno == EDQUOT);
+    return n < 0 && (errno == EPIPE || errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
   }
   return true;
+}
+
+void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  // A file description of its own would need a name for the terminal; the
+  // shared one is non-blocking only for these few writes.
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    pollfd p{fd, POLLOUT, 0};
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || ::poll(&p, 1, patience_ms) <= 0)
+      break;
+  }
+  ::fcntl(fd, F_SETFL, flags);
 }
 
 std::vector<std::string> environment_entries() {

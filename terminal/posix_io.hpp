@@ -33,9 +33,19 @@ TerminalChoice choose_terminal(bool stdout_is_console, bool stdin_is_console);
 InputByte read_byte(int fd);
 
 // All of the bytes to fd. A write that the system refuses because the reader
-// went away or the disk is full loses the bytes and counts as done; any other
-// failure is false.
-bool write_bytes(int fd, std::string_view bytes);
+// went away, the disk is full or the file has reached the size limit
+// (SIGXFSZ ignored) loses the bytes and counts as done; any other failure is
+// false. give_way, when given, is asked before each write and after a
+// signal cut into one or it was refused for now: true gives the write up
+// (false returned), so that a terminal that does not read its output never
+// holds an ending signal back. Calls only write and
+// poll, as a signal handler may.
+bool write_bytes(int fd, std::string_view bytes, bool (*give_way)() = nullptr);
+
+// The bytes to fd from a signal handler that is about to end the run: each
+// stall waits at most patience_ms for the terminal to take more, then the
+// rest is lost. The file's status flags are as found afterwards.
+void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms);
 
 // The process's environment, "NAME=value" entries in their order.
 std::vector<std::string> environment_entries();

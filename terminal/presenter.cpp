@@ -51,16 +51,20 @@ std::string glyph_utf8(std::uint8_t code) {
 // The bytes that give the terminal back to the user with the cursor at
 // (row, column): the terminal's default cursor shape, the cursor shown, the
 // terminal's colours reset. The cells on the screen keep their colours.
+std::string give_back_in_place() {
+  return std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
+         std::string(kShowCursor) + std::string(kResetColours);
+}
+
 std::string give_back_sequence(int row, int column) {
   return std::string(kCsi) + std::to_string(row) + ';' + std::to_string(column) + 'H' +
-         std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
-         std::string(kShowCursor) + std::string(kResetColours);
+         give_back_in_place();
 }
 
 }  // namespace
 
 void FdOutput::write(std::string_view bytes) {
-  static_cast<void>(write_bytes(fd_, bytes));
+  static_cast<void>(write_bytes(fd_, bytes, give_way_));
 }
 
 std::string plain_text(std::uint8_t code) {
@@ -116,17 +120,24 @@ void Presenter::forget_terminal_state() {
   cursor_shape_.reset();
 }
 
-void Presenter::take_over() {
-  taken_over_ = true;
-  forget_terminal_state();
-  follow_cursor();
-  std::string out;
+// Every cell of the terminal blank in the page's normal colours, the cursor
+// at the top left.
+void Presenter::clear_terminal(std::string& out) {
   set_pen(out, normal_attribute);
   out += kCsi;
   out += "H";
   out += kCsi;
   out += "2J";
   cursor_ = TerminalCursor{Position{1, 1}};
+}
+
+void Presenter::take_over() {
+  taken_over_ = true;
+  resized_ = false;
+  forget_terminal_state();
+  follow_cursor();
+  std::string out;
+  clear_terminal(out);
   std::fill(shadow_.begin(), shadow_.end(), Cell{});
   shadow_valid_ = true;
   screen_.take_scrolls();  // the grid is compared whole against the blank terminal
@@ -156,8 +167,13 @@ bool Presenter::hide_held_back() const {
 }
 
 void Presenter::flush(bool waiting) {
+  send(std::string(), waiting);
+}
+
+// What changed after `out`, in one write.
+void Presenter::send(std::string out, bool waiting) {
   if (!taken_over_) return;
-  std::string out = flush_bytes();
+  out += flush_bytes();
   if (screen_.cursor_shape() == CursorShape::hidden) {
     // The cursor hides in the write that changes the cells, before them.
     if (cursor_visible_ != false) {
@@ -174,7 +190,10 @@ void Presenter::flush(bool waiting) {
 void Presenter::repaint() {
   if (!taken_over_) return;
   forget_terminal_state();
-  flush(true);
+  std::string out;
+  if (resized_) clear_terminal(out);
+  resized_ = false;
+  send(std::move(out), true);
 }
 
 void Presenter::resize(int terminal_rows, int terminal_columns) {
@@ -182,6 +201,7 @@ void Presenter::resize(int terminal_rows, int terminal_columns) {
   if (terminal_rows == terminal_rows_ && terminal_columns == terminal_columns_) return;
   terminal_rows_ = terminal_rows;
   terminal_columns_ = terminal_columns;
+  resized_ = true;
   forget_terminal_state();  // the terminal may have moved or cut what it showed
 }
 
@@ -204,6 +224,10 @@ std::string Presenter::hand_back_sequence() const {
   const int row = std::clamp(lowest_in_use_ - view_top_ + 2, 1, view_rows() + 1);
   if (row <= terminal_rows_) return give_back_sequence(row, 1);
   return give_back_sequence(terminal_rows_, 1) + "\n";
+}
+
+std::string Presenter::hand_back_in_place() {
+  return give_back_in_place();
 }
 
 void Presenter::find_lowest_row_in_use(int from) {

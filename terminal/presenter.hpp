@@ -25,14 +25,15 @@ class TerminalOutput {
 
 // A terminal's file descriptor. Partial writes are completed; a write that
 // the system refuses loses the bytes (the screen is repainted whole after a
-// stop or a resize anyway).
+// stop or a resize anyway). give_way: see write_bytes.
 class FdOutput : public TerminalOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) {}
+  explicit FdOutput(int fd, bool (*give_way)() = nullptr) : fd_(fd), give_way_(give_way) {}
   void write(std::string_view bytes) override;
 
  private:
   int fd_;
+  bool (*give_way_)();
 };
 
 // A character written to the terminal as plain text at its own cursor, before
@@ -57,11 +58,16 @@ class Presenter {
   void flush(bool waiting = false);
   bool hide_held_back() const;
   // Sends everything again: the terminal's contents are unknown (after a stop
-  // and continue, or a resize). Columns beyond the screen's width are left.
+  // and continue, or a resize). Columns beyond the screen's width are left,
+  // unless the size changed since the last repaint: then the terminal is
+  // cleared whole first.
   void repaint();
   // The terminal's size now; a size of 0 (unknown) keeps the last one. While
   // the terminal is smaller than the page, it shows the part of the page that
-  // holds the cursor; the next flush or repaint shows the change.
+  // holds the cursor; the next flush or repaint shows the change. A terminal
+  // that reflows its lines when its width changes (tmux does) may have moved
+  // any cell anywhere, beyond the page's columns and rows too, so the next
+  // repaint clears the terminal whole.
   void resize(int terminal_rows, int terminal_columns);
   // The last flush, then the terminal given back (see hand_back_sequence).
   void restore(int print_row, int print_column);
@@ -70,6 +76,9 @@ class Presenter {
   // at the bottom row when that row is below the terminal), the default
   // cursor shape, the cursor shown, the colours reset.
   std::string hand_back_sequence() const;
+  // The same without the cursor's move, for a terminal that the shell has
+  // written to since the last repaint: its cursor is below everything then.
+  static std::string hand_back_in_place();
 
  private:
   struct Position {
@@ -104,6 +113,8 @@ class Presenter {
   std::optional<Position> on_terminal(int page_row, int page_column) const;
 
   std::string flush_bytes();
+  void send(std::string out, bool waiting);
+  void clear_terminal(std::string& out);
   void send_scrolls(std::string& out);
   void send_cells(std::string& out);
   void send_row(std::string& out, int page_row, int first, int last);
@@ -132,6 +143,8 @@ class Presenter {
   int view_top_ = 1;
   int view_left_ = 1;
   bool taken_over_ = false;
+  // The size changed since the last repaint.
+  bool resized_ = false;
   // What the terminal shows of each page cell in the view; only meaningful
   // while shadow_valid_.
   std::vector<Cell> shadow_;

@@ -1,10 +1,18 @@
 #pragma once
 // The signal dispositions that the program changes for its run, in place of
 // the PC's interrupt vectors and break checking: SIGINT becomes the
-// Ctrl-Break key; SIGTERM, SIGHUP and SIGQUIT give the terminal back and end
-// the process by the same signal; SIGTSTP gives the terminal back and stops,
-// SIGCONT takes it again and asks for a repaint, as does SIGWINCH; SIGPIPE is
-// ignored so that a refused write never ends the program.
+// Ctrl-Break key; every signal from outside whose default action ends the
+// process (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time ones
+// and the rest) gives the terminal back and ends the process by the same
+// signal; SIGTSTP gives the terminal back and stops, SIGCONT takes it again
+// and asks for a repaint, as does SIGWINCH; SIGPIPE and SIGXFSZ are ignored
+// so that a refused write (a reader gone, a file at its size limit) never
+// ends the program.
+//
+// Job control as the shell expects it: the terminal is touched (its modes,
+// the give-back) only while the run is in its foreground; continued in the
+// background the run stops again until brought to the foreground; and while
+// stopped an ending signal ends it at once, by its default action.
 #include <signal.h>
 #include <termios.h>
 
@@ -29,20 +37,28 @@ void restore_signal_handlers();
 bool signal_handlers_installed();
 
 // The bytes that the handlers write to the display (fd) when they give the
-// terminal back: cursor, shape, colours. Kept up to date by the presenter's
-// owner; safe against a signal arriving while they are replaced.
-void set_give_back_bytes(int display_fd, std::string_view bytes);
+// terminal back: `placed` moves the cursor below the page and sets its shape
+// and the colours; `in_place` only sets the shape and colours, for a
+// terminal that the shell has written to since a stop (its cursor is below
+// everything then). Kept up to date by the presenter's owner; safe against a
+// signal arriving while they are replaced.
+void set_give_back_bytes(int display_fd, std::string_view placed, std::string_view in_place = {});
 
 // Requests left by the handlers; each call takes the request away.
 bool take_break_request();    // SIGINT: the Ctrl-Break key
 bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted whole
+
+// An ending signal waits for the write in progress: the write is to give way
+// (see write_bytes), and the ending follows at once.
+bool ending_signal_waiting();
 
 // Readable (and non-blocking) after each request, so that a wait on input
 // wakes for it; -1 while the handlers are not installed.
 int signal_wake_fd();
 
 // While one lives, the handlers that write to the terminal (a stop, an
-// ending signal) put their work off until it ends, so that the presenter's
+// ending signal) put their work off until it ends (an ending signal makes a
+// write that blocks give way), so that the presenter's
 // write is never cut into by the handler's own bytes (a write to a terminal
 // can be cut short by a signal). It costs no system call on its own: only a
 // signal that came during the write is raised again at the end. Handlers that

@@ -1,18 +1,24 @@
 #include "terminal/terminal_modes.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "terminal/keyboard_decoder.hpp"
 
 namespace loncalc::pc {
 namespace {
 
-bool set_modes(int fd, const termios& modes) {
-  while (::tcsetattr(fd, TCSADRAIN, &modes) != 0)
-    if (errno != EINTR) return false;
-  return true;
+// A stop for output from the background would come: SIGTTOU has its
+// default action and is not held.
+bool stops_on_background_output() {
+  struct sigaction action {};
+  sigset_t held;
+  if (::sigaction(SIGTTOU, nullptr, &action) != 0 || ::sigprocmask(SIG_BLOCK, nullptr, &held) != 0)
+    return false;
+  return action.sa_handler == SIG_DFL && sigismember(&held, SIGTTOU) == 0;
 }
 
 }  // namespace
@@ -37,6 +43,37 @@ std::uint8_t erase_character(const termios& modes) {
   return erase == _POSIX_VDISABLE ? default_erase_character : static_cast<std::uint8_t>(erase);
 }
 
+bool in_foreground(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+bool set_modes_in_foreground(int fd, const termios& modes, int when) {
+  const int saved_errno = errno;
+  sigset_t stop_for_output;
+  sigset_t previous;
+  sigemptyset(&stop_for_output);
+  sigaddset(&stop_for_output, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &stop_for_output, &previous);
+  bool set = in_foreground(fd);
+  while (set && ::tcsetattr(fd, when, &modes) != 0)
+    if (errno != EINTR) set = false;
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = saved_errno;
+  return set;
+}
+
+void wait_for_foreground(int fd) {
+  while (!in_foreground(fd) && stops_on_background_output()) {
+    ::raise(SIGTTOU);
+    // Still in the background: continued there (bg), or in a process group
+    // that no shell watches, where the stop is not carried out; a pause
+    // keeps the wait from spinning.
+    timespec pause{0, 20'000'000};
+    if (!in_foreground(fd)) ::nanosleep(&pause, nullptr);
+  }
+}
+
 TerminalModes::TerminalModes(int fd) : fd_(fd) {
   if (fd < 0) return;
   valid_ = ::tcgetattr(fd, &found_) == 0;
@@ -44,11 +81,11 @@ TerminalModes::TerminalModes(int fd) : fd_(fd) {
 }
 
 bool TerminalModes::set_raw() const {
-  return valid_ && set_modes(fd_, raw_);
+  return valid_ && set_modes_in_foreground(fd_, raw_);
 }
 
 bool TerminalModes::restore() const {
-  return valid_ && set_modes(fd_, found_);
+  return valid_ && set_modes_in_foreground(fd_, found_);
 }
 
 }  // namespace loncalc::pc

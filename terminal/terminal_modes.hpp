@@ -14,6 +14,26 @@ termios raw_modes(const termios& found);
 // The terminal's erase character, DEL when it has none.
 std::uint8_t erase_character(const termios& modes);
 
+// The run has the terminal on fd to itself: its process group is the
+// terminal's foreground, or the terminal is not its controlling terminal (no
+// job control: nobody else takes it). Safe in a signal handler.
+bool in_foreground(int fd);
+
+// The modes set, only while the run is in the terminal's foreground: a
+// program in the background must leave them to the shell, and a change from
+// there would stop it (SIGTTOU, held for the call, so that it never does).
+// when: TCSADRAIN (what was written goes out in the old modes first) or
+// TCSANOW (no wait for a terminal that does not read its output). Safe in a
+// signal handler. False when not in the foreground or refused.
+bool set_modes_in_foreground(int fd, const termios& modes, int when = TCSADRAIN);
+
+// A run started in the background waits, stopped, until it is brought to the
+// foreground, as careful terminal programs do (the shell shows it as stopped
+// for terminal output); the dispositions are still the defaults, so a
+// signal that ends it meanwhile ends it at once. Does not wait where no stop
+// can come (the stop is ignored or held).
+void wait_for_foreground(int fd);
+
 class TerminalModes {
  public:
   // Reads the modes of the terminal on fd; valid() is false when fd is not a

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/platform.hpp"
 #include "support/pty_run.hpp"
@@ -149,17 +150,24 @@ TEST(TerminalHostSignals, ResizeRepaintsTheWholeGrid) {
 
 TEST(TerminalHostSignals, RestoringPutsEveryDispositionBackAsFound) {
   PtyRun run([](Side& side) -> int {
-    constexpr std::array<int, 8> signals = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT,
-                                            SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
-    ::signal(SIGHUP, SIG_IGN);  // as under nohup
-    std::array<struct sigaction, 8> found{};
+    const std::vector<int> signals = {SIGINT,   SIGTERM, SIGHUP,  SIGQUIT,  SIGTSTP, SIGCONT,
+                                      SIGWINCH, SIGPIPE, SIGXFSZ, SIGUSR1,  SIGUSR2, SIGALRM,
+                                      SIGPROF,  SIGXCPU, SIGPOLL, SIGRTMIN, SIGRTMAX};
+    ::signal(SIGHUP, SIG_IGN);   // as under nohup
+    ::signal(SIGUSR2, SIG_IGN);  // as a parent may leave it
+    std::vector<struct sigaction> found(signals.size());
     for (std::size_t i = 0; i < signals.size(); ++i) ::sigaction(signals[i], nullptr, &found[i]);
     TerminalPc pc;
     Platform& platform = pc.platform;
     platform.switch_break_checking_off();
     struct sigaction now {};
     ::sigaction(SIGHUP, nullptr, &now);
-    side.say(now.sa_handler == SIG_IGN ? "ignored stays ignored" : "ignored replaced");
+    const bool hang_up_ignored = now.sa_handler == SIG_IGN;
+    ::sigaction(SIGUSR2, nullptr, &now);
+    side.say(hang_up_ignored && now.sa_handler == SIG_IGN ? "ignored stays ignored"
+                                                          : "ignored replaced");
+    ::sigaction(SIGALRM, nullptr, &now);
+    side.say(now.sa_handler != SIG_DFL ? "alarm handled" : "alarm left");
     ::sigaction(SIGINT, nullptr, &now);
     side.say(now.sa_handler != found[0].sa_handler ? "interrupt handled" : "interrupt left");
     ::sigaction(SIGPIPE, nullptr, &now);
@@ -177,8 +185,8 @@ TEST(TerminalHostSignals, RestoringPutsEveryDispositionBackAsFound) {
   });
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.finish(), 100 + SIGTERM);
-  for (const char* line :
-       {"ignored stays ignored", "interrupt handled", "pipe ignored", "dispositions as found"})
+  for (const char* line : {"ignored stays ignored", "alarm handled", "interrupt handled",
+                           "pipe ignored", "dispositions as found"})
     EXPECT_TRUE(run.has_line(line)) << line << " in\n" << run.side_text;
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
 }

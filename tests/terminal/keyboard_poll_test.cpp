@@ -2,16 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "terminal/keyboard_decoder.hpp"
 #include "pc/platform.hpp"
+#include "terminal/keyboard_decoder.hpp"
 
 namespace loncalc::pc {
 namespace {
@@ -211,6 +214,41 @@ TEST(KeyboardQueue, AReadThatFilledItsBufferLeavesTheCheckToTheTerminal) {
     ++keys;
   }
   EXPECT_EQ(keys, paste.size());
+}
+
+// A signal that cuts into the lone Esc's wait (a resize, a continue) does not
+// end it: the rest of the sequence that comes a little later, still within
+// the wait, makes one key with the head.
+void on_signal_for_the_test(int) {}
+
+TEST(KeyboardEscape, ASignalDuringTheWaitDoesNotEndIt) {
+  struct sigaction action {};
+  struct sigaction found {};
+  action.sa_handler = on_signal_for_the_test;  // no SA_RESTART, as the program's handlers
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR1, &action, &found);
+  const struct {
+    std::string head;
+    std::string tail;
+  } splits[] = {{"\x1b[", "D"}, {"\x1bO", "D"}, {"\x1b[1;", "5D"}};
+  for (const auto& split : splits) {
+    SCOPED_TRACE(::testing::PrintToString(split.head + split.tail));
+    Typing typing;
+    Keyboard keyboard(typing.input(), 0x7F);
+    typing.type(split.head);
+    const pthread_t reader = ::pthread_self();
+    std::thread later([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      ::pthread_kill(reader, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(12));
+      typing.type(split.tail);
+    });
+    const Key key = keyboard.read_key();
+    later.join();
+    EXPECT_EQ(std::vector<Key>{key}, decoded(split.head + split.tail));
+    EXPECT_TRUE(all_waiting(keyboard).empty());
+  }
+  ::sigaction(SIGUSR1, &found, nullptr);
 }
 
 }  // namespace

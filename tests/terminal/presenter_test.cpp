@@ -633,6 +633,34 @@ TEST(PresenterWindow, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
   }
 }
 
+// A terminal that reflows its lines when its width changes may put any of
+// the page's characters anywhere, beyond the page's columns and rows too: the
+// first repaint after a change of size clears the terminal whole. Text put
+// beyond the page stands for such characters.
+TEST(PresenterRepaint, AfterAResizeLeavesNothingBesideOrBelowThePage) {
+  Mirror m(40, 6, 60);
+  m.start();
+  fill_with_text(m.screen, 0x1E);
+  m.screen.set_cursor(3, 20);
+  m.screen.set_cursor_shape(CursorShape::underline);
+  m.presenter.flush();
+  for (const auto& [rows, columns] : {std::pair{6, 39}, std::pair{8, 60}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    m.terminal.resize(rows, columns);
+    m.terminal.feed("\x1b[2;" + std::to_string(columns) + "H@\x1b[" + std::to_string(rows) +
+                    ";2H@");
+    m.presenter.resize(rows, columns);
+    m.presenter.repaint();
+    for (int row = 1; row <= rows; ++row)
+      for (int column = 1; column <= columns; ++column)
+        if (row > 6 || column > 40) {
+          EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(row, column)), U' ')
+              << row << "," << column;
+        }
+    EXPECT_TRUE(shows_window(m.terminal, m.screen));
+  }
+}
+
 TEST(PlainText, ControlCodesOfTheConsoleBeforeTheTakeover) {
   const struct {
     std::uint8_t code;

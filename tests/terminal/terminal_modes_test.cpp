@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -153,6 +155,46 @@ TEST(TerminalModes, NotATerminal) {
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_FALSE(TerminalModes(-1).valid());
+}
+
+// A run in a background process group of its terminal neither changes the
+// terminal's modes (they are the shell's then) nor stops for trying
+// (SIGTTOU); one in the foreground does change them.
+TEST(TerminalModes, SetOnlyFromTheForegroundAndNeverStopping) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background" : "foreground");
+    const termios shell = test::shell_modes();
+    const test::PseudoTerminal pty = test::open_pseudo_terminal(25, 80, &shell);
+    // The check in a child of the job, in the job's group (the terminal's
+    // foreground) or in a group of its own; 2: it stopped.
+    const test::Job job = test::start_job(pty, [background] {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (background) ::setpgid(0, 0);
+        const TerminalModes modes(0);
+        const bool foreground = in_foreground(0);
+        const bool set = modes.set_raw();
+        ::_exit(foreground == !background && set == !background ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(child, &status, WUNTRACED);
+      if (WIFSTOPPED(status)) ::kill(child, SIGKILL);
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+    });
+    test::JobReports reports;
+    while (!reports.wait_status()) {
+      pollfd p{job.reports, POLLIN, 0};
+      if (::poll(&p, 1, 10'000) <= 0 || !test::read_reports(job.reports, reports)) break;
+    }
+    int status = 0;
+    ::waitpid(job.leader, &status, 0);
+    ASSERT_TRUE(reports.wait_status().has_value());
+    EXPECT_TRUE(WIFEXITED(*reports.wait_status()) && WEXITSTATUS(*reports.wait_status()) == 0);
+    termios now{};
+    ::tcgetattr(pty.slave, &now);
+    EXPECT_EQ((now.c_lflag & ICANON) != 0, background);
+    for (int fd : {pty.master, pty.slave, job.reports}) ::close(fd);
+  }
 }
 
 }  // namespace
