@@ -70,7 +70,9 @@ std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
     if (rest[0] == '5') return std::nullopt;  // keypad 5 without NumLock types nothing
     return Key{scan_code, 0x00};
   }
-  if (rest == "Decimal") return Key{scan::del, typed == '.' ? typed : std::uint8_t{0x00}};
+  // With NumLock on the key types its layout's decimal sign ("." or ","),
+  // and that is typed: taken for Del it would delete a character.
+  if (rest == "Decimal") return Key{scan::del, typed};
   if (rest == "Enter") return Key{scan::keypad_extended, 0x0D};
   if (rest == "Divide") return Key{scan::keypad_extended, '/'};
   if (rest == "Multiply") return Key{scan::keypad_star, '*'};

@@ -126,6 +126,7 @@ const std::vector<Row> kRows = {
     {"Numpad5", 0, kPlain, std::nullopt, "keypad 5 without NumLock"},
     {"NumpadDecimal", U'.', kPlain, Key{0x53, '.'}, "keypad full stop"},
     {"NumpadDecimal", 0, kPlain, Key{0x53, 0x00}, "keypad Del"},
+    {"NumpadDecimal", U',', kPlain, Key{0x53, ','}, "keypad decimal comma of another layout"},
     {"NumpadEnter", 0, kPlain, Key{0xE0, 0x0D}, "keypad Enter"},
     {"NumpadDivide", U'/', kPlain, Key{0xE0, '/'}, "keypad /"},
     {"NumpadSubtract", U'-', kPlain, Key{0x4A, '-'}, "keypad -"},
