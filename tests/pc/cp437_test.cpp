@@ -115,6 +115,12 @@ TEST(Cp437, TypedCharacters) {
       {U'\u25A0', 0xFE},
       {U'\u00A0', 0xFF},          // no-break space: the blank of FFh
       {U'\u20AC', std::nullopt},  // euro sign
+      // The glyphs of the control codes are for showing only: typed, none
+      // may act as the control code.
+      {U'\u263A', std::nullopt},  // the glyph of 01h
+      {U'\u266A', std::nullopt},  // of 0Dh, Enter
+      {U'\u2190', std::nullopt},  // of 1Bh, Esc
+      {U'\u2302', std::nullopt},  // of 7Fh
       {U'\u0080', std::nullopt},  // a C1 control
       {U'\U0001F600', std::nullopt},
       {U'\uFFFD', std::nullopt},
