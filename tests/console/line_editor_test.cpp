@@ -247,6 +247,16 @@ TEST_F(Editor, BurstThatDoesNotFitIsRefusedWhole) {
   EXPECT_EQ(platform.beeps, 1);
 }
 
+// A key without a text still ends the run of typed characters before it: the
+// characters after it make a run of their own, refused or placed by itself.
+TEST_F(Editor, AFunctionKeyEndsTheRunBeforeIt) {
+  platform.keyboard.type(std::string(254, '1'));
+  platform.keyboard.batch({pc::Key{0x1E, 'a'}, keys::f1, pc::Key{0x30, 'b'}});
+  type({keys::enter});
+  EXPECT_EQ(edit(), std::string(254, '1') + "a");
+  EXPECT_EQ(platform.beeps, 1);
+}
+
 TEST_F(Editor, SameCharactersTypedSinglyFillUpToTheLimit) {
   platform.keyboard.type(std::string(250, '1'));
   platform.keyboard.type(std::string(10, '2'));
