@@ -110,11 +110,18 @@ Digits seventeen_digits(Binary b) {
 
 // The seven digits kept (trailing zeros included, 10^6 <= d < 10^7) and the
 // power of ten of the first.
+//
+// The rule rounds half up twice, the 17 digits to 16 and those to 7, but
+// the first rounding never changes the 7 digits of a single value, so it is
+// not made: it could only raise digits 8 to 16 from 499999999 to 500000000,
+// which needs digits 8 to 17 of at least 4999999995, 5 units of the 17th
+// digit below a half at the 8th. No finite single value comes nearer than 11
+// units (614de861, digits 8 to 17 4999999989), and every one of them has
+// the same text as the reference that rounds twice: shown by
+// tests/exhaustive/number_text_exhaustive over all 2^32 bit patterns.
 Digits seven_digits(Digits seventeen) {
-  // Half up at the 17th digit: only that digit decides.
-  const u64 sixteen = (seventeen.d + 5) / 10;
-  // Half up at the 8th digit of those 16, which may carry into a new place.
-  u64 seven = (sixteen + 500'000'000) / 1'000'000'000;
+  // Half up at the 8th digit, which may carry into a new place.
+  u64 seven = (seventeen.d + 5'000'000'000) / 10'000'000'000;
   int exponent = seventeen.exponent;
   if (seven == 10'000'000) {
     seven = 1'000'000;

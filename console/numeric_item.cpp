@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace loncalc::console {
 namespace {
@@ -66,6 +67,31 @@ int digit_value(std::uint8_t c, unsigned base) {
   return v >= 0 && static_cast<unsigned>(v) < base ? v : -1;
 }
 
+// The type suffix after a number, taken: single (!) and double (#) ask
+// nothing of it; integer (%) and long integer (&) a whole number of their
+// range.
+enum class TypeSuffix { none, real, integer, long_integer };
+
+TypeSuffix take_type_suffix(Text& text) {
+  if (text.take('%')) return TypeSuffix::integer;
+  if (text.take('&')) return TypeSuffix::long_integer;
+  if (text.take('!') || text.take('#')) return TypeSuffix::real;
+  return TypeSuffix::none;
+}
+
+struct IntegerRange {
+  std::int64_t low;
+  std::int64_t high;
+  bool holds(std::int64_t v) const { return v >= low && v <= high; }
+};
+
+// The range that a suffix asks the number to lie in, if it asks one.
+std::optional<IntegerRange> range_of(TypeSuffix suffix) {
+  if (suffix == TypeSuffix::integer) return IntegerRange{-32768, 32767};
+  if (suffix == TypeSuffix::long_integer) return IntegerRange{-2147483648LL, 2147483647LL};
+  return std::nullopt;
+}
+
 // What a decimal form holds once read.
 struct DecimalForm {
   bool negative = false;
@@ -93,12 +119,11 @@ struct DecimalForm {
   }
   // Whether the text is a whole number of the integer type's range: digits,
   // no point and no exponent written, and the exact typed value in range.
-  bool whole_number_within(std::int64_t low, std::int64_t high) const {
+  bool whole_number_within(IntegerRange range) const {
     if (!any_digit || point || exponent_written) return false;
     if (significant > kSignificantDigits) return false;
     auto magnitude = static_cast<std::int64_t>(leading);
-    std::int64_t value = negative ? -magnitude : magnitude;
-    return value >= low && value <= high;
+    return range.holds(negative ? -magnitude : magnitude);
   }
 };
 
@@ -180,9 +205,9 @@ struct RadixForm {
     std::uint32_t r = twos_complement();
     return r < 65536 ? static_cast<std::int16_t>(r) : static_cast<std::int32_t>(r);
   }
-  // With an ampersand suffix: the signed number typed must be a 32-bit one.
-  bool fits_32_bits() const {
-    return negative ? magnitude <= 0x80000000u : magnitude <= 0x7FFFFFFFu;
+  // The signed number typed.
+  std::int64_t typed() const {
+    return negative ? -std::int64_t{magnitude} : std::int64_t{magnitude};
   }
 };
 
@@ -238,24 +263,8 @@ NumericItem read_decimal_item(Text& text, runtime::Arithmetic& arithmetic) {
     value = c.value;
   }
   text.skip_blanks();
-  switch (text.peek()) {
-    case '!':
-    case '#':
-      text.advance();
-      break;
-    case '%':
-      text.advance();
-      if (!form.whole_number_within(-32768, 32767)) return failure(text, Status::type_mismatch);
-      break;
-    case '&':
-      text.advance();
-      if (!form.whole_number_within(-2147483648LL, 2147483647LL)) {
-        return failure(text, Status::type_mismatch);
-      }
-      break;
-    default:
-      break;
-  }
+  const std::optional<IntegerRange> range = range_of(take_type_suffix(text));
+  if (range && !form.whole_number_within(*range)) return failure(text, Status::type_mismatch);
   return finish(text, value);
 }
 
@@ -263,25 +272,15 @@ NumericItem read_radix_item(Text& text, runtime::Arithmetic& arithmetic) {
   RadixForm form = read_radix_form(text);
   std::int32_t whole = form.value();
   if (form.past_32_bits) return finish(text, arithmetic.from_integer(whole));
-  switch (text.peek()) {
-    case '!':
-    case '#':
-      text.advance();
-      break;
-    case '%':
-      text.advance();
-      if (!form.any_digit || whole < -32768 || whole > 32767) {
-        return failure(text, Status::type_mismatch);
-      }
-      break;
-    case '&':
-      text.advance();
-      if (!form.any_digit || !form.fits_32_bits()) return failure(text, Status::type_mismatch);
-      whole = static_cast<std::int32_t>(form.twos_complement());
-      break;
-    default:
-      break;
-  }
+  const TypeSuffix suffix = take_type_suffix(text);
+  // The ampersand asks the signed number typed to be a 32-bit one and keeps
+  // its 32 bits; the percent sign asks it of the integer the digits give
+  // (&HFFFF% is -1).
+  const bool long_integer = suffix == TypeSuffix::long_integer;
+  if (long_integer) whole = static_cast<std::int32_t>(form.twos_complement());
+  const std::optional<IntegerRange> range = range_of(suffix);
+  if (range && !(form.any_digit && range->holds(long_integer ? form.typed() : whole)))
+    return failure(text, Status::type_mismatch);
   return finish(text, arithmetic.from_integer(whole));
 }
 

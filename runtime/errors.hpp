@@ -84,7 +84,10 @@ struct DeviceFailure {
 // hung up), which raises 57 "Device I/O error".
 inline constexpr DeviceFailure input_read_fault{DeviceFailure::Device::character, 0x0B};
 
-// The run-time error that a device failure raises: no retry, no prompt.
+// The run-time error that a device failure raises: no retry, no prompt. The
+// rule is the run-time system's answer to any device failure and is kept
+// whole, each of its rows tested, though the program itself only ever hands
+// it input_read_fault (from the line editor, for both of its inputs).
 std::uint16_t error_for_device_failure(const DeviceFailure& failure);
 
 // The break key at a prompted entry, after the entry moved its cursor to the

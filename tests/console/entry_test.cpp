@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemsCase{"BlanksAroundTheComma", " 1 , 2 ", true, {1, 2}},
                       ItemsCase{"EmptyItems", ",", true, {0, 0}},
                       ItemsCase{"TooFew", "1", false, {}}, ItemsCase{"TooMany", "1,2,3", false, {}},
-                      ItemsCase{"NoComma", "1 2", false, {}}),
+                      ItemsCase{"NoComma", "1 2", false, {}},
+                      ItemsCase{"AnotherSeparator", "1;2", false, {}}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(EntryTest, OverflowInTheSecondItemDropsTheFirst) {

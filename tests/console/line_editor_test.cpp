@@ -247,6 +247,30 @@ TEST_F(Editor, BurstThatDoesNotFitIsRefusedWhole) {
   EXPECT_EQ(platform.beeps, 1);
 }
 
+// A function key or a beep key puts the pending run into the line first:
+// the characters after it make a run of their own, refused by itself here.
+struct RunBreakCase {
+  const char* name;
+  pc::Key key;
+  int beeps;
+};
+
+class KeyBetweenTypedCharacters : public Editor,
+                                  public ::testing::WithParamInterface<RunBreakCase> {};
+
+TEST_P(KeyBetweenTypedCharacters, EndsTheRunBeforeIt) {
+  platform.keyboard.type(std::string(254, '1'));
+  platform.keyboard.batch({pc::Key{0x1E, 'a'}, GetParam().key, pc::Key{0x30, 'b'}});
+  type({keys::enter});
+  EXPECT_EQ(edit(), std::string(254, '1') + "a");
+  EXPECT_EQ(platform.beeps, GetParam().beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyBetweenTypedCharacters,
+                         ::testing::Values(RunBreakCase{"F1", keys::f1, 1},
+                                           RunBreakCase{"CtrlTwoABeepKey", pc::Key{0x03, 0x00}, 2}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
 TEST_F(Editor, SameCharactersTypedSinglyFillUpToTheLimit) {
   platform.keyboard.type(std::string(250, '1'));
   platform.keyboard.type(std::string(10, '2'));

@@ -199,5 +199,22 @@ TEST(ResizedTo, NothingKeepsTheLastSize) {
   ASSERT_TRUE(session.wait_for_exit());
 }
 
+// Started with the window-size signal ignored (a shell may leave it so), the
+// program still follows a resize: the smaller terminal is repainted with the
+// part of the page that holds the cursor.
+TEST(ResizedTo, SmallerWithTheSizeSignalIgnoredAtStart) {
+  PtySession session({.ignored_signals = {SIGWINCH}});
+  ASSERT_TRUE(session.wait_for_entry(kHoursRow, text::hours_prompt, kAfterPrompt));
+  const ScreenSnapshot page = snapshot(session);
+  const std::size_t mark = session.terminal_output().size();
+  session.resize(8, 45);
+  ASSERT_TRUE(session.wait_for([&] { return session.terminal_output().size() > mark + 100; }))
+      << "repainted";
+  ASSERT_TRUE(session.wait_for([&] { return shows_part_with_cursor(page, snapshot(session)); }))
+      << session.screen_dump();
+  session.signal(SIGTERM);
+  ASSERT_TRUE(session.wait_for_exit());
+}
+
 }  // namespace
 }  // namespace loncalc::test

@@ -2,6 +2,7 @@
 // Plumbing for the tests that start processes: pipes, files holding given
 // bytes, writes that do not stop short, and the signal state a freshly
 // started program expects.
+#include <functional>
 #include <string_view>
 
 namespace loncalc::test {
@@ -13,8 +14,10 @@ void set_nonblocking(int fd);
 void set_cloexec(int fd);
 
 // Writes all bytes, retrying after short writes, EINTR and EAGAIN; false on
-// another error.
-bool write_all(int fd, std::string_view bytes);
+// another error. While the file is full (EAGAIN) it runs `while_full` when
+// given (say, reading what the other side writes back), else waits until the
+// file takes more.
+bool write_all(int fd, std::string_view bytes, const std::function<void()>& while_full = {});
 
 // A file (already unlinked) that holds the bytes, open for reading at its
 // start; close-on-exec.

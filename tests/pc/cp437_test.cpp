@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+#include "support/cp437_reference.hpp"
+
 namespace {
 
 using loncalc::pc::cp437_to_unicode;
@@ -13,6 +15,33 @@ using loncalc::pc::unicode_to_cp437;
 
 bool is_control(int code) {
   return code < 0x20 || code == 0x7F;
+}
+
+// Every one of the 256 codes shows the glyph that the C library's converter
+// gives it, but for the codes where a PC screen shows its own (the controls
+// and FFh).
+TEST(Cp437, EveryGlyphIsTheReferences) {
+  const auto& reference = loncalc::test::cp437_reference();
+  if (!reference)
+    GTEST_SKIP() << "no reference here: " << loncalc::test::cp437_from_converter().failure;
+  for (int code = 0; code < 0x100; ++code) {
+    EXPECT_EQ(static_cast<std::uint32_t>(cp437_to_unicode(static_cast<std::uint8_t>(code))),
+              static_cast<std::uint32_t>((*reference)[static_cast<std::size_t>(code)]))
+        << std::hex << "code " << code;
+  }
+}
+
+// The table of the PC's own choices says what the converter gives for each of
+// its codes, and each one is a real difference.
+TEST(Cp437, PcDifferencesAreDifferencesFromTheConverter) {
+  const auto converted = loncalc::test::cp437_from_converter();
+  if (!converted.table) GTEST_SKIP() << "no converter here: " << converted.failure;
+  for (const auto& d : loncalc::test::cp437_pc_differences()) {
+    EXPECT_EQ(static_cast<std::uint32_t>(d.converter),
+              static_cast<std::uint32_t>((*converted.table)[d.code]))
+        << std::hex << "code " << int{d.code};
+    EXPECT_NE(d.converter, d.shown) << std::hex << "code " << int{d.code};
+  }
 }
 
 // Every printable code comes back from its glyph. The exceptions: 00h and FFh
@@ -86,6 +115,12 @@ TEST(Cp437, TypedCharacters) {
       {U'\u25A0', 0xFE},
       {U'\u00A0', 0xFF},          // no-break space: the blank of FFh
       {U'\u20AC', std::nullopt},  // euro sign
+      // The glyphs of the control codes are for showing only: typed, none
+      // may act as the control code.
+      {U'\u263A', std::nullopt},  // the glyph of 01h
+      {U'\u266A', std::nullopt},  // of 0Dh, Enter
+      {U'\u2190', std::nullopt},  // of 1Bh, Esc
+      {U'\u2302', std::nullopt},  // of 7Fh
       {U'\u0080', std::nullopt},  // a C1 control
       {U'\U0001F600', std::nullopt},
       {U'\uFFFD', std::nullopt},

@@ -141,5 +141,23 @@ TEST(ScreenChanges, ATallPageReportsOnlyTheRowsTouched) {
   EXPECT_EQ(describe(screen.take_changes()), "30000:1-1 65535:80-80 ");
 }
 
+// The screen cursor never leaves the page: every cell it can stand on is a
+// cell that output can be written to.
+TEST(ScreenCursor, StaysOnThePage) {
+  const struct {
+    int row, column;
+    int want_row, want_column;
+  } cases[] = {
+      {3, 4, 3, 4},     {1, 1, 1, 1},     {25, 80, 25, 80}, {0, 0, 1, 1},
+      {26, 81, 25, 80}, {-5, 100, 1, 80}, {12, 81, 12, 80},
+  };
+  for (const auto& c : cases) {
+    Screen s(80, 25);
+    s.set_cursor(c.row, c.column);
+    EXPECT_EQ(s.cursor_row(), c.want_row) << c.row << "," << c.column;
+    EXPECT_EQ(s.cursor_column(), c.want_column) << c.row << "," << c.column;
+  }
+}
+
 }  // namespace
 }  // namespace loncalc::pc

@@ -10,8 +10,8 @@
 
 #include "harness/emulator.hpp"
 #include "harness/pc_colours.hpp"
-#include "pc/cp437.hpp"
 #include "pc/screen.hpp"
+#include "support/cp437_reference.hpp"
 #include "terminal/presenter.hpp"
 
 namespace loncalc::test {
@@ -31,18 +31,30 @@ class VirtualTerminal : public pc::TerminalOutput, public TerminalEmulator {
   static char32_t glyph(const TerminalCell& c) { return c.glyph == 0 ? U' ' : c.glyph; }
 };
 
-// Every cell of the grid as the terminal shows it: glyph, width, colours and
-// blink. Reports the first few differences.
+// The glyph a PC screen shows for a code, from the checked reference;
+// U+FFFD, which no code shows, where there is no reference.
+inline char32_t pc_glyph(std::uint8_t code) {
+  const auto& glyphs = cp437_reference();
+  return glyphs ? (*glyphs)[code] : U'\uFFFD';
+}
+
+// Every cell of the grid as the terminal shows it: glyph (as the checked
+// reference of code page 437 has it, not the program's own table), width,
+// colours and blink. Reports the first few differences.
 inline ::testing::AssertionResult shows_grid(const VirtualTerminal& terminal,
                                              const pc::Screen& screen) {
+  const auto& glyphs = cp437_reference();
+  if (!glyphs)
+    return ::testing::AssertionFailure()
+           << "no code page 437 reference: " << cp437_from_converter().failure;
   int differences = 0;
   std::string report;
   for (int row = 1; row <= screen.height(); ++row)
     for (int column = 1; column <= screen.width(); ++column) {
       const pc::Cell want = screen.cell(row, column);
       const TerminalCell got = terminal.cell(row, column);
-      const bool glyph_ok = VirtualTerminal::glyph(got) == pc::cp437_to_unicode(want.code) &&
-                            !got.combined && got.width == 1;
+      const bool glyph_ok =
+          VirtualTerminal::glyph(got) == (*glyphs)[want.code] && !got.combined && got.width == 1;
       const bool fg_ok = got.foreground == terminal_colour_of(want.attribute & 0x0F);
       const bool bg_ok = got.background == terminal_colour_of((want.attribute >> 4) & 7);
       const bool blink_ok = got.blink == ((want.attribute & 0x80) != 0);

@@ -12,6 +12,7 @@ namespace loncalc::pc {
 namespace {
 
 using test::CursorState;
+using test::pc_glyph;
 using test::shows_cursor;
 using test::shows_grid;
 using test::TerminalCell;
@@ -413,7 +414,7 @@ TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
       for (int column = 1; column <= 80; ++column) {
         const pc::Cell want = m.screen.cell(row, column);
         const TerminalCell got = m.terminal.cell(row - shift, column);
-        ASSERT_EQ(VirtualTerminal::glyph(got), cp437_to_unicode(want.code)) << row << "," << column;
+        ASSERT_EQ(VirtualTerminal::glyph(got), pc_glyph(want.code)) << row << "," << column;
       }
     if (c.scrolled) {
       EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(25, 40)), U' ') << "a new empty row";
@@ -563,7 +564,7 @@ TEST(PresenterShifts, AnEditCostsTheTerminalsOwnSequence) {
   for (int row = 1; row <= rows; ++row)
     for (int column = 1; column <= columns; ++column) {
       const Cell want = screen.cell(top + row - 1, left + column - 1);
-      if (VirtualTerminal::glyph(terminal.cell(row, column)) != cp437_to_unicode(want.code))
+      if (VirtualTerminal::glyph(terminal.cell(row, column)) != pc_glyph(want.code))
         return ::testing::AssertionFailure()
                << "terminal cell (" << row << "," << column << ") differs from page cell ("
                << top + row - 1 << "," << left + column - 1 << ")";

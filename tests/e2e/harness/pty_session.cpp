@@ -1,9 +1,6 @@
 #include "e2e/harness/pty_session.hpp"
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,27 +24,31 @@ std::chrono::milliseconds until(Clock::time_point end) {
 }  // namespace
 
 PtySession::PtySession(PtyOptions options)
-    : terminal_(options.rows, options.columns, [this](std::string_view bytes) { answer(bytes); }) {
+    : terminal_(options.rows, options.columns, [this](std::string_view bytes) { answer(bytes); }),
+      job_(options.rows, options.columns) {
   start(options);
 }
 
-PtySession::~PtySession() {
-  stop_program();
-  for (int fd : {pty_.master, pty_.slave, stdout_pipe_, job_.reports}) {
-    if (fd >= 0) close(fd);
-  }
-}
+PtySession::~PtySession() = default;
 
 void PtySession::start(const PtyOptions& options) {
-  pty_ = open_pseudo_terminal(options.rows, options.columns);
-  if (tcgetattr(pty_.slave, &modes_before_) != 0) throw std::runtime_error("tcgetattr failed");
+  if (tcgetattr(job_.terminal().slave, &modes_before_) != 0)
+    throw std::runtime_error("tcgetattr failed");
+  job_.on_terminal_output([this](std::string_view bytes) {
+    terminal_output_.append(bytes);
+    terminal_.feed(bytes);
+  });
 
   ExecImage image(clean_environment(options.environment), options.wrapper);
   const ChildHandles handles{options.closed_handles, options.ignored_signals};
   const int stdin_fd = options.stdin_bytes ? file_holding(*options.stdin_bytes) : -1;
   int out[2] = {-1, -1};
-  if (options.stdout_to_pipe) make_pipe(out);
-  job_ = start_job(pty_, [&] {
+  if (options.stdout_to_pipe) {
+    make_pipe(out);
+    stdout_pipe_ =
+        job_.read_pipe(out[0], [this](std::string_view bytes) { stdout_bytes_.append(bytes); });
+  }
+  job_.start([&] {
     if (stdin_fd >= 0) dup2(stdin_fd, 0);
     if (out[1] >= 0) dup2(out[1], 1);
     handles.apply();
@@ -55,44 +56,18 @@ void PtySession::start(const PtyOptions& options) {
   });
   if (stdin_fd >= 0) close(stdin_fd);
   if (out[1] >= 0) close(out[1]);
-  stdout_pipe_ = out[0];
-  if (stdout_pipe_ >= 0) set_nonblocking(stdout_pipe_);
 
   // The job leader reports the program's pid at once.
-  auto end = Clock::now() + kContentDeadline;
-  while (program_ < 0 && job_.reports >= 0 && until(end).count() > 0) pump(50ms);
-  if (program_ < 0) throw std::runtime_error("the program's job did not start");
-}
-
-void PtySession::stop_program() {
-  if (!status_ && program_ > 0) {
-    kill(program_, SIGKILL);
-    kill(program_, SIGCONT);
-    auto end = Clock::now() + kContentDeadline;
-    while (!status_ && job_.reports >= 0 && until(end).count() > 0) pump(50ms);
-  }
-  if (job_.leader > 0) {
-    int status = 0;
-    while (waitpid(job_.leader, &status, 0) < 0 && errno == EINTR) {
-    }
-    job_.leader = -1;
-  }
+  job_.pump_until([&] { return program_pid() > 0 || !job_.reporting(); }, kContentDeadline);
+  if (program_pid() <= 0) throw std::runtime_error("the program's job did not start");
 }
 
 // --- input -----------------------------------------------------------------
 
 void PtySession::send(std::string_view bytes) {
-  if (pty_.master < 0) throw std::runtime_error("typing on a terminal that was hung up");
-  while (!bytes.empty()) {
-    ssize_t written = write(pty_.master, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
-      throw std::runtime_error(std::string("writing to the terminal: ") + std::strerror(errno));
-    } else {
-      pump(10ms);  // keep reading, so that the program is never stuck writing
-    }
-  }
+  if (job_.terminal().master < 0) throw std::runtime_error("typing on a terminal that was hung up");
+  if (!job_.type(bytes))
+    throw std::runtime_error(std::string("writing to the terminal: ") + std::strerror(errno));
 }
 
 void PtySession::type(const std::vector<std::string_view>& keys, std::chrono::milliseconds gap) {
@@ -103,14 +78,11 @@ void PtySession::type(const std::vector<std::string_view>& keys, std::chrono::mi
 }
 
 void PtySession::hang_up() {
-  if (pty_.master < 0) return;
-  close(pty_.master);
-  pty_.master = -1;
-  master_readable_ = false;
+  job_.hang_up();
 }
 
 void PtySession::signal(int signal_number) {
-  if (program_ > 0 && !status_) kill(program_, signal_number);
+  job_.signal(signal_number);
 }
 
 void PtySession::resize(int rows, int columns) {
@@ -123,7 +95,8 @@ void PtySession::report_size(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  if (ioctl(pty_.master, TIOCSWINSZ, &size) != 0) throw std::runtime_error("TIOCSWINSZ failed");
+  if (ioctl(job_.terminal().master, TIOCSWINSZ, &size) != 0)
+    throw std::runtime_error("TIOCSWINSZ failed");
 }
 
 void PtySession::feed_emulator(std::string_view bytes) {
@@ -131,30 +104,18 @@ void PtySession::feed_emulator(std::string_view bytes) {
 }
 
 // The emulator's answers to the program's queries (cursor position, device
-// attributes) go back through the terminal, as a real terminal's do.
+// attributes) go back through the terminal, as a real terminal's do. They
+// are written while the terminal's output is being read, so they wait for
+// room rather than read more.
 void PtySession::answer(std::string_view bytes) {
-  if (pty_.master < 0) return;  // hung up
-  while (!bytes.empty()) {
-    ssize_t written = write(pty_.master, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
-      return;
-    }
-  }
+  if (job_.terminal().master < 0) return;  // hung up
+  write_all(job_.terminal().master, bytes);
 }
 
 // --- reading what the program writes -----------------------------------------
 
 void PtySession::pump(std::chrono::milliseconds timeout) {
-  pollfd fds[3] = {{master_readable_ ? pty_.master : -1, POLLIN, 0},
-                   {stdout_pipe_, POLLIN, 0},
-                   {job_.reports, POLLIN, 0}};
-  int ready = poll(fds, 3, static_cast<int>(timeout.count()));
-  if (ready <= 0) return;
-  if (fds[0].revents) read_master();
-  if (fds[1].revents) read_stdout_pipe();
-  if (fds[2].revents) read_reports_pipe();
+  job_.pump(timeout);
 }
 
 void PtySession::pump_for(std::chrono::milliseconds duration) {
@@ -162,55 +123,6 @@ void PtySession::pump_for(std::chrono::milliseconds duration) {
   do {
     pump(until(end));
   } while (until(end).count() > 0);
-}
-
-void PtySession::read_master() {
-  char buffer[8192];
-  while (master_readable_) {
-    ssize_t count = read(pty_.master, buffer, sizeof buffer);
-    if (count > 0) {
-      terminal_output_.append(buffer, static_cast<std::size_t>(count));
-      terminal_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else if (count < 0 && errno == EAGAIN) {
-      return;
-    } else {
-      master_readable_ = false;  // not expected while the slave is held open here
-    }
-  }
-}
-
-void PtySession::read_stdout_pipe() {
-  char buffer[8192];
-  while (stdout_pipe_ >= 0) {
-    ssize_t count = read(stdout_pipe_, buffer, sizeof buffer);
-    if (count > 0) {
-      stdout_bytes_.append(buffer, static_cast<std::size_t>(count));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else if (count < 0 && errno == EAGAIN) {
-      return;
-    } else {
-      close(stdout_pipe_);
-      stdout_pipe_ = -1;
-    }
-  }
-}
-
-void PtySession::read_reports_pipe() {
-  if (!read_reports(job_.reports, reports_)) {
-    close(job_.reports);
-    job_.reports = -1;
-  }
-  if (program_ < 0) program_ = reports_.job();
-  if (!status_ && reports_.wait_status()) {
-    status_ = ExitStatus::from_wait_status(*reports_.wait_status());
-    // Everything the program wrote is in the terminal by now; a read on the
-    // master side waits for the terminal's pending buffer work, so this drains
-    // it all.
-    read_master();
-  }
 }
 
 // --- waiting -------------------------------------------------------------------
@@ -221,7 +133,7 @@ bool PtySession::wait_for(const std::function<bool()>& condition,
   while (true) {
     if (condition()) return true;
     if (finished()) {
-      read_master();
+      job_.read_terminal();
       return condition();
     }
     auto left = until(end);
@@ -257,19 +169,25 @@ bool PtySession::wait_until_stopped(std::chrono::milliseconds deadline) {
 
 std::string PtySession::screen_dump() const {
   std::string dump = terminal_.screen_dump();
-  if (status_) dump += "; " + status_->describe();
+  if (const auto status = exit_status()) dump += "; " + status->describe();
   return dump;
+}
+
+std::optional<ExitStatus> PtySession::exit_status() const {
+  const std::optional<int> status = job_.reports().wait_status();
+  if (!status) return std::nullopt;
+  return ExitStatus::from_wait_status(*status);
 }
 
 termios PtySession::modes_now() const {
   termios modes{};
-  tcgetattr(pty_.slave, &modes);
+  tcgetattr(job_.terminal().slave, &modes);
   return modes;
 }
 
 bool PtySession::stopped() const {
-  if (program_ <= 0 || status_) return false;
-  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  if (program_pid() <= 0 || job_.ended()) return false;
+  std::ifstream stat("/proc/" + std::to_string(program_pid()) + "/stat");
   std::string line;
   std::getline(stat, line);
   auto end_of_name = line.rfind(") ");

@@ -19,7 +19,7 @@
 #include "e2e/harness/exit_status.hpp"
 #include "harness/emulator.hpp"
 #include "harness/pc_colours.hpp"
-#include "harness/pty.hpp"
+#include "harness/pty_job.hpp"
 
 namespace loncalc::test {
 
@@ -98,31 +98,22 @@ class PtySession {
   termios modes_now() const;                                               // of the terminal, now
   const std::string& terminal_output() const { return terminal_output_; }  // every byte received
   const std::string& stdout_bytes() const { return stdout_bytes_; }        // when redirected
-  std::optional<ExitStatus> exit_status() const { return status_; }
-  bool finished() const { return status_.has_value() && !stdout_open(); }
+  std::optional<ExitStatus> exit_status() const;
+  bool finished() const { return job_.ended() && !stdout_open(); }
   bool stopped() const;  // the program is stopped (job control)
-  pid_t program_pid() const { return program_; }
+  pid_t program_pid() const { return job_.reports().job(); }
 
  private:
   void start(const PtyOptions& options);
   void pump(std::chrono::milliseconds timeout);
   void pump_for(std::chrono::milliseconds duration);
-  void read_master();
-  void read_stdout_pipe();
-  void read_reports_pipe();
   void answer(std::string_view bytes);
-  bool stdout_open() const { return stdout_pipe_ >= 0; }
-  void stop_program();
+  bool stdout_open() const { return stdout_pipe_ && job_.pipe_open(*stdout_pipe_); }
 
   TerminalEmulator terminal_;
-  PseudoTerminal pty_;  // the slave is kept open here, for the terminal's modes
-  bool master_readable_ = true;
-  int stdout_pipe_ = -1;
-  Job job_;
-  JobReports reports_;
-  pid_t program_ = -1;
+  PtyJob job_;  // the slave is kept open there, for the terminal's modes
+  std::optional<std::size_t> stdout_pipe_;
   termios modes_before_{};
-  std::optional<ExitStatus> status_;
   std::string terminal_output_;
   std::string stdout_bytes_;
 };
