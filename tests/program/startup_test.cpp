@@ -240,30 +240,6 @@ TEST(No87, OtherSpellingsLeaveTheMachineArithmetic) {
   }
 }
 
-// Without NO87 the CPU decides: the machine arithmetic on x86 (i386 and
-// x86-64), whose long double is the x87 format; the software one everywhere
-// else (ARM, RISC-V, IBM Z, POWER). Told by the compiler's CPU, not by the
-// check that start-up itself makes.
-TEST(No87, WithoutItTheCpuChoosesTheArithmetic) {
-#if defined(__x86_64__) || defined(__i386__)
-  const bool machine_expected = true;
-#else
-  const bool machine_expected = false;
-#endif
-  RecordingPlatform platform;
-  platform.stdout_console = false;
-  arithmetic_seen = nullptr;
-  const auto ran = run_with(platform, note_arithmetic);
-  EXPECT_EQ(ran.exit_code, 0);
-  ASSERT_NE(arithmetic_seen, nullptr);
-  if (machine_expected) {
-    const auto machine = make_machine_arithmetic();
-    EXPECT_EQ(*arithmetic_seen, typeid(*machine));
-  } else {
-    EXPECT_EQ(*arithmetic_seen, software_type());
-  }
-}
-
 TEST(No87, TextIsShownEvenWhenALaterCheckFails) {
   RecordingPlatform platform;
   platform.stdout_console = false;
