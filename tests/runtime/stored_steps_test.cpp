@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
 
 #include "runtime/arithmetic.hpp"
 #include "support/backends.hpp"
@@ -69,7 +70,9 @@ TEST_P(StoredSteps, EachOperationGivesBackTheSingleItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
     const long double result = c.wide_result(arithmetic());
-    EXPECT_EQ(result, single_value(c.expected_bits)) << "not the single, or extra bits beyond it";
+    const long double expected = single_value(c.expected_bits);
+    EXPECT_EQ(result, expected) << std::hexfloat << result << " is not " << expected
+                                << ": not the single, or extra bits beyond it";
   }
   EXPECT_EQ(arithmetic().take_fault(), Fault::none);
 }
