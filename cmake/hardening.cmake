@@ -11,15 +11,31 @@ option(LONCALC_FORTIFY "Fortify C library calls (_FORTIFY_SOURCE)" ON)
 
 # They are protections of a native ELF program; a WebAssembly build has none
 # of them to take.
+# Each flag is added only when the build's own flags do not carry it already
+# (a Debian package build brings some from dpkg-buildflags), so that every
+# compile and link line names each protection once.
+function(loncalc_add_compile_flag flag)
+  string(FIND " ${CMAKE_CXX_FLAGS} " " ${flag} " found)
+  if(found EQUAL -1)
+    add_compile_options(${flag})
+  endif()
+endfunction()
+function(loncalc_add_link_flag flag)
+  string(FIND " ${CMAKE_EXE_LINKER_FLAGS} " " ${flag} " found)
+  if(found EQUAL -1)
+    add_link_options(${flag})
+  endif()
+endfunction()
+
 if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
   include(CheckCXXCompilerFlag)
 
-  add_compile_options(-fstack-protector-strong)
+  loncalc_add_compile_flag(-fstack-protector-strong)
   foreach(flag -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "LONCALC_HAS${flag}" supported)
     check_cxx_compiler_flag(${flag} ${supported})
     if(${supported})
-      add_compile_options(${flag})
+      loncalc_add_compile_flag(${flag})
     endif()
   endforeach()
 
@@ -40,5 +56,6 @@ if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCR
     add_compile_options(-fPIE)
     add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
   endif()
-  add_link_options(LINKER:-z,relro LINKER:-z,now)
+  loncalc_add_link_flag(-Wl,-z,relro)
+  loncalc_add_link_flag(-Wl,-z,now)
 endif()

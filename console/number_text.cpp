@@ -5,11 +5,13 @@
 #include <cassert>
 #include <cstdint>
 
+#include "runtime/uint128.hpp"
+
 namespace loncalc::console {
 namespace {
 
 using u64 = std::uint64_t;
-__extension__ using u128 = unsigned __int128;
+using u128 = runtime::Uint128;
 
 // A 192-bit unsigned integer, least significant word first. The largest
 // product formed below is a 24-bit significand times 5^63 (< 2^171).

@@ -54,13 +54,18 @@ void barrier(T& value) {
   asm volatile("" : "+m"(value) : : "memory");
 }
 
-// Stores an intermediate as a single through the x87, so that its rounding
-// follows the control word above.
-Single to_single(long double intermediate) {
-  volatile long double held = intermediate;
-  Single stored = static_cast<Single>(held);
-  barrier(stored);
-  return stored;
+// An intermediate rounded to the format it stands for (single or double) by
+// storing it through memory in that format, under the control word above.
+// On i386 the x87 keeps float and double values in its 80-bit registers, and
+// GCC's C++ (whose excess precision is "fast") may leave even a converted
+// value there; only a store of the type's own width is sure to round it. The
+// stored value is read back from memory, so nothing wider remains.
+template <typename Format>
+Format stored_as(long double intermediate) {
+  volatile Format held = static_cast<Format>(intermediate);
+  Format value = held;
+  barrier(value);
+  return value;
 }
 
 // A factor as the extended value it is (exact: 64 significand bits).
@@ -110,9 +115,9 @@ class MachineArithmetic final : public Arithmetic {
       record(Fault::overflow);
       return ConvertedDecimal{0, true};
     }
-    volatile double as_double = static_cast<double>(v);
-    double signed_double = negative ? -as_double : as_double;
-    Single single = to_single(static_cast<long double>(signed_double));
+    const double as_double = stored_as<double>(v);
+    const double signed_double = negative ? -as_double : as_double;
+    Single single = stored_as<Single>(signed_double);
     if (std::isinf(single)) {
       record(Fault::overflow);
       return ConvertedDecimal{0, true};
@@ -123,12 +128,12 @@ class MachineArithmetic final : public Arithmetic {
   Single from_integer(std::int32_t v) override {
     X87Environment environment;
     barrier(v);
-    return to_single(static_cast<long double>(v));
+    return stored_as<Single>(static_cast<long double>(v));
   }
 
  private:
   Single stored(long double intermediate) {
-    Single s = to_single(intermediate);
+    Single s = stored_as<Single>(intermediate);
     if (std::isinf(s)) record(Fault::overflow);
     return s;
   }

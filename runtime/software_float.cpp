@@ -5,12 +5,6 @@
 namespace loncalc::runtime::soft {
 namespace {
 
-int bit_length(U128 x) {
-  auto high = static_cast<std::uint64_t>(x >> 64);
-  if (high != 0) return 128 - std::countl_zero(high);
-  return 64 - std::countl_zero(static_cast<std::uint64_t>(x));
-}
-
 U128 low_mask(int bits) {
   return bits >= 128 ? ~U128{0} : (U128{1} << bits) - 1;
 }

@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "runtime/single.hpp"
+#include "runtime/uint128.hpp"
 
 namespace loncalc::runtime::soft {
 
-__extension__ typedef unsigned __int128 U128;
+using U128 = Uint128;
 
 // (-1)^negative × significand × 2^exponent, exactly.
 struct Value {

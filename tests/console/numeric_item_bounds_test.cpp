@@ -86,9 +86,10 @@ TEST_F(ReaderBounds, RandomLinesOfEveryLength) {
     for (int n = 0; n < 200; ++n) {
       std::string line(length, '\0');
       for (auto& c : line) {
-        c = n % 2 == 0 ? static_cast<char>(random() & 0xFF) : numeric[random() % numeric.size()];
+        c = n % 2 == 0 ? static_cast<char>(random() & 0xFF)
+                       : numeric[static_cast<std::size_t>(random() % numeric.size())];
       }
-      std::size_t start = length == 0 ? 0 : random() % (length + 1);
+      std::size_t start = length == 0 ? 0 : static_cast<std::size_t>(random() % (length + 1));
       ASSERT_NO_FATAL_FAILURE(read_exactly_sized(line, 0));
       ASSERT_NO_FATAL_FAILURE(read_exactly_sized(line, start));
     }

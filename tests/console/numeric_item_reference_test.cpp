@@ -67,7 +67,7 @@ class ItemGenerator {
   }
   char pick(const char* set) { return set[below(std::strlen(set))]; }
   std::string blanks(int most) {
-    return std::string(below(static_cast<std::uint64_t>(most) + 1), ' ');
+    return std::string(static_cast<std::size_t>(below(static_cast<std::uint64_t>(most) + 1)), ' ');
   }
 
   std::string digits(int count) {
@@ -77,11 +77,12 @@ class ItemGenerator {
   }
 
   std::string mantissa() {
-    std::string s(chance(1, 4) ? below(12) : 0, '0');
+    std::string s(chance(1, 4) ? static_cast<std::size_t>(below(12)) : 0, '0');
     int length = static_cast<int>(chance(1, 5) ? 18 + below(30) : below(21));
     s += digits(length);
     int points = chance(1, 2) ? 1 : (chance(1, 8) ? 2 : 0);
-    for (int i = 0; i < points; ++i) s.insert(below(s.size() + 1), 1, '.');
+    for (int i = 0; i < points; ++i)
+      s.insert(static_cast<std::size_t>(below(s.size() + 1)), 1, '.');
     return s;
   }
 
@@ -104,7 +105,7 @@ class ItemGenerator {
         s += digits(1 + static_cast<int>(below(30)));
         break;
       default:
-        s += std::string(below(4), '0') + std::to_string(below(400));
+        s += std::string(static_cast<std::size_t>(below(4)), '0') + std::to_string(below(400));
         break;
     }
     return s;

@@ -18,6 +18,7 @@
 #include "e2e/harness/redirected_run.hpp"
 #include "machines/generated_entries.hpp"
 #include "machines/reference_run.hpp"
+#include "support/sample_size.hpp"
 
 namespace loncalc::test {
 namespace {
@@ -136,7 +137,7 @@ struct Outcomes {
 TEST(SameTranscripts, GeneratedEntries) {
   std::vector<Job> jobs;
   Outcomes outcomes;
-  for (const TypedEntries& typed : generated_entries(3000, 20261223)) {
+  for (const TypedEntries& typed : generated_entries(samples(3000), 20261223)) {
     const ReferenceRun reference = reference_run(typed);
     outcomes.count(reference);
     const std::string name = "(" + typed.hours + ", " + typed.minutes + ", " + typed.seconds + ")";

@@ -41,26 +41,48 @@ constexpr bool kRiscv64 = true;
 #else
 constexpr bool kRiscv64 = false;
 #endif
+#if defined(__arm__)
+constexpr bool kArm = true;
+#else
+constexpr bool kArm = false;
+#endif
+#if defined(__s390x__)
+constexpr bool kS390x = true;
+#else
+constexpr bool kS390x = false;
+#endif
+#if defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+constexpr bool kPpc64el = true;
+#else
+constexpr bool kPpc64el = false;
+#endif
 
 const KnownMachine kMachines[] = {
     {"x86-64", kX86_64, true},
     {"i386", kI386, true},
     {"aarch64 (long double is a 128-bit quad)", kAarch64, false},
     {"riscv64 (long double is a 128-bit quad)", kRiscv64, false},
+    {"armhf (long double is a double)", kArm, false},
+    {"s390x (long double is a 128-bit quad)", kS390x, false},
+    {"ppc64el (long double is the IBM double-double)", kPpc64el, false},
 };
+
+// The machine this test is compiled for, from the table; nullptr for one the
+// table does not know.
+const KnownMachine* this_machine() {
+  for (const KnownMachine& machine : kMachines)
+    if (machine.compiled_for) return &machine;
+  return nullptr;
+}
 
 const std::type_info& type_of(const std::unique_ptr<Arithmetic>& arithmetic) {
   return typeid(*arithmetic);
 }
 
 TEST(CoprocessorTest, FindsTheExtendedFormatExactlyOnTheMachinesThatHaveIt) {
-  bool known = false;
-  for (const KnownMachine& machine : kMachines) {
-    if (!machine.compiled_for) continue;
-    known = true;
-    EXPECT_EQ(machine_has_extended(), machine.has_x87_format) << machine.name;
-  }
-  if (!known) GTEST_SKIP() << "a machine this test knows nothing of";
+  const KnownMachine* machine = this_machine();
+  if (machine == nullptr) GTEST_SKIP() << "a machine this test knows nothing of";
+  EXPECT_EQ(machine_has_extended(), machine->has_x87_format) << machine->name;
 }
 
 TEST(CoprocessorTest, WithoutNo87TheMachineDecides) {
@@ -79,8 +101,12 @@ TEST(CoprocessorTest, No87AlwaysGivesTheSoftwareArithmetic) {
 }
 
 // The start-up with an environment that has no NO87: the dialogue gets the
-// machine's arithmetic exactly where the coprocessor test finds it.
+// machine's arithmetic exactly on the CPUs whose long double is the x87
+// format (i386 and x86-64), the software one on every other, as the table
+// says, whatever start-up's own check finds.
 TEST(CoprocessorTest, StartUpWithoutNo87GivesTheDialogueWhatTheMachineOffers) {
+  const KnownMachine* machine = this_machine();
+  if (machine == nullptr) GTEST_SKIP() << "a machine this test knows nothing of";
   test::RecordingPlatform platform;
   platform.stdout_console = false;
   platform.environment_entries = {"PATH=/bin"};
@@ -90,7 +116,11 @@ TEST(CoprocessorTest, StartUpWithoutNo87GivesTheDialogueWhatTheMachineOffers) {
   EXPECT_EQ(ran.exit_code, 0);
   ASSERT_NE(seen, nullptr);
   const auto software = make_software_arithmetic();
-  EXPECT_EQ(*seen == type_of(software), !machine_has_extended());
+  if (machine->has_x87_format) {
+    EXPECT_EQ(*seen, type_of(make_machine_arithmetic())) << machine->name;
+  } else {
+    EXPECT_EQ(*seen, type_of(software)) << machine->name;
+  }
 }
 
 }  // namespace

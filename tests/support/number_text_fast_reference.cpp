@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/uint128.hpp"
+
 namespace loncalc::test {
 namespace {
 
 using u64 = std::uint64_t;
-__extension__ using u128 = unsigned __int128;
+using u128 = runtime::Uint128;
 
 constexpr u64 kBlock = 10'000'000'000'000'000'000ULL;  // 10^19, nineteen digits
 constexpr int kBlockDigits = 19;

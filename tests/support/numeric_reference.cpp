@@ -52,6 +52,14 @@ std::uint64_t to_u64(const mpz_class& v) {
   return r;
 }
 
+// Every 64 bits of v: unsigned long, which GMP's own conversions take, has
+// only 32 on i386 and armhf.
+mpz_class from_u64(std::uint64_t v) {
+  mpz_class r;
+  mpz_import(r.get_mpz_t(), 1, -1, sizeof v, 0, 0, &v);
+  return r;
+}
+
 mpz_class power(unsigned long base, unsigned long n) {
   mpz_class r;
   mpz_ui_pow_ui(r.get_mpz_t(), base, n);
@@ -260,16 +268,15 @@ ReferenceFactor reference_pow10(int n) {
 }
 
 ReferenceConversion reference_decimal_to_single(std::uint64_t m, int e, bool negative) {
-  Binary v{mpz_class(static_cast<unsigned long>(m)), 0};
+  Binary v{from_u64(m), 0};
   if (m != 0) {
     int magnitude = e < 0 ? -e : e;
     for (int k = 0, scale = 1; k < 3; ++k, scale *= 8) {
       int d = (magnitude / scale) % 8;
       if (d == 0) continue;
       ReferenceFactor f = reference_pow10(e < 0 ? -d * scale : d * scale);
-      v = round_binary(
-          Binary{v.sig * mpz_class(static_cast<unsigned long>(f.significand)), v.exp + f.exponent},
-          false, 64, -16445);
+      v = round_binary(Binary{v.sig * from_u64(f.significand), v.exp + f.exponent}, false, 64,
+                       -16445);
     }
     // The double limit, 2^1024 - 2^970.
     long common = std::min(v.exp, 970L);
