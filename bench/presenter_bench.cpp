@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/presenter.hpp"
 #include "pc/screen.hpp"
+#include "terminal/presenter.hpp"
 
 namespace {
 

@@ -71,8 +71,8 @@ TEST(StartupFailures, EachReportsAndRestoresOnlyWhatWasChanged) {
     bool break_checking_was_off;
     bool key_wait;
   } cases[] = {
-      {"memory", [](test::FakePlatform& p) { p.facts().memory_fits = false; }, "\r\nOut of memory\r\n", false,
-       false},
+      {"memory", [](test::FakePlatform& p) { p.facts().memory_fits = false; },
+       "\r\nOut of memory\r\n", false, false},
       {"display", [](test::FakePlatform& p) { p.display_fails = true; },
        "\r\nError during run-time initialization\r\n", false, false},
       {"stack", [](test::FakePlatform& p) { p.facts().stack_fits = false; },
