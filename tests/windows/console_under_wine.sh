@@ -185,5 +185,7 @@ typed $'2\r0\r0\r\r'
 check "with the key line on the bottom row, the end moves the screen up a line for the shell's" \
   eventually '[[ "$(row 24)" == "$key_line" && "$(row 25)" == "[exit 0]" && "$(row 8)" == "$hours 42" ]]'
 
-echo "# $count checks, $failures failed"
+echo "# tests $count"
+echo "# pass $((count - failures))"
+echo "# fail $failures"
 ((failures == 0))
