@@ -49,7 +49,7 @@ class FakeConsole : public pc::ConsoleApi {
   bool input_gone = false;
   std::vector<std::u16string> environment_block;
   std::string stdin_bytes;
-  std::function<void()> on_wait;  // runs in a wait; may queue events or wake
+  std::function<void()> on_wait;  // runs in each wait; it queues events or wakes
 
   // What the host did.
   std::vector<pc::ConsoleCell> cells;
@@ -163,10 +163,9 @@ class FakeConsole : public pc::ConsoleApi {
       woken_ = false;
       return;
     }
-    if (!on_wait) throw WaitsForever();
-    const std::function<void()> once = std::move(on_wait);
-    on_wait = nullptr;
-    once();
+    if (on_wait) on_wait();
+    if (!woken_ && events.empty()) throw WaitsForever();
+    woken_ = false;
   }
   void wake() override { woken_ = true; }
   void set_control_handler(std::function<bool(pc::ControlEvent)> h) override {
