@@ -6,6 +6,8 @@
 #include "program/program.hpp"
 #ifdef __EMSCRIPTEN__
 #include "browser/host.hpp"
+#elif defined(_WIN32)
+#include "windows/host.hpp"
 #else
 #include "terminal/host.hpp"
 #endif
@@ -13,6 +15,9 @@
 int main() {
 #ifdef __EMSCRIPTEN__
   loncalc::pc::BrowserHost host;
+#elif defined(_WIN32)
+  loncalc::pc::WindowsHost host(loncalc::pc::win32_console_api(),
+                                loncalc::dialogue::longest_entry_cells());
 #else
   // A terminal too low for the dialogue's longest entry cannot be used.
   loncalc::pc::TerminalHost host(loncalc::dialogue::longest_entry_cells());

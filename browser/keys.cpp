@@ -85,39 +85,13 @@ std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
   return std::nullopt;
 }
 
-// The control character that Ctrl with a typing key gives, if any.
-std::optional<std::uint8_t> control_character(char32_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
-  if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 1);
-  switch (c) {
-    case '2':
-    case '@':
-      return 0x00;
-    case '[':
-      return 0x1B;
-    case '\\':
-      return 0x1C;
-    case ']':
-      return 0x1D;
-    case '6':
-    case '^':
-      return 0x1E;
-    case '-':
-    case '_':
-      return 0x1F;
-    default:
-      return std::nullopt;
-  }
-}
-
 // A key that types a character: the character in code page 437, on the
 // US-layout key that types it, as the terminal's keyboard delivers it too.
 std::optional<Key> typing_key(const BrowserKeyEvent& e) {
   if (e.character < 0x20 || e.character == 0x7F) return std::nullopt;
   if (e.ctrl && !e.alt) {
-    const auto control = control_character(e.character);
-    if (!control) return std::nullopt;
-    return control_key(*control);
+    if (e.character >= 0x80) return std::nullopt;
+    return ctrl_form(static_cast<std::uint8_t>(e.character));
   }
   const auto code = unicode_to_cp437(e.character);
   if (!code) return std::nullopt;

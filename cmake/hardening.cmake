@@ -31,7 +31,13 @@ if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCR
   include(CheckCXXCompilerFlag)
 
   loncalc_add_compile_flag(-fstack-protector-strong)
-  foreach(flag -fstack-clash-protection -fcf-protection)
+  # mingw-w64's GCC 12 fails on stack clash protection in functions with
+  # structured exception handling, and Windows has no CET to mark for.
+  set(checked_flags -fstack-clash-protection -fcf-protection)
+  if(WIN32)
+    set(checked_flags)
+  endif()
+  foreach(flag ${checked_flags})
     string(MAKE_C_IDENTIFIER "LONCALC_HAS${flag}" supported)
     check_cxx_compiler_flag(${flag} ${supported})
     if(${supported})
@@ -43,6 +49,15 @@ if(LONCALC_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCR
   # define it with Debian's level.
   if(LONCALC_FORTIFY AND NOT "${CMAKE_CXX_FLAGS}" MATCHES "_FORTIFY_SOURCE")
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  endif()
+
+  if(WIN32)
+    # A Windows program: address-space randomisation (a relocatable image,
+    # at 64-bit addresses) and no execution of data pages, as the PE linker
+    # marks them; RELRO and PIE are ELF's forms of the same. The stack
+    # protector's checks live in libssp there, which the driver links.
+    add_link_options(-fstack-protector-strong LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+    return()
   endif()
 
   # A position-independent executable: Debian's compilers make one by

@@ -121,6 +121,30 @@ Key control_key(std::uint8_t c) {
   }
 }
 
+std::optional<Key> ctrl_form(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return control_key(static_cast<std::uint8_t>(c - 'a' + 1));
+  if (c >= 'A' && c <= 'Z') return control_key(static_cast<std::uint8_t>(c - 'A' + 1));
+  switch (c) {
+    case '2':
+    case '@':
+      return control_key(0x00);
+    case '[':
+      return control_key(kEsc);
+    case '\\':
+      return control_key(0x1C);
+    case ']':
+      return control_key(0x1D);
+    case '6':
+    case '^':
+      return control_key(0x1E);
+    case '-':
+    case '_':
+      return control_key(0x1F);
+    default:
+      return std::nullopt;
+  }
+}
+
 // The key as the PC delivers it with Alt held. Alt overrides Ctrl and Shift,
 // so Esc followed by a control byte or a shifted character is still the Alt
 // form of the key it was typed on.

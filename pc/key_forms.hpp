@@ -19,6 +19,11 @@ std::uint8_t printable_scan(std::uint8_t c);
 // Ctrl-Z, Tab, Enter, Esc, Ctrl-2 and the Ctrl forms of the punctuation keys.
 Key control_key(std::uint8_t c);
 
+// The key as the PC delivers it with Ctrl held on the US-layout key of a
+// printable character: Ctrl-A..Ctrl-Z, Ctrl-2 (character 00h) and the Ctrl
+// forms of [ \ ] 6 -; nullopt where Ctrl with that key types nothing.
+std::optional<Key> ctrl_form(std::uint8_t c);
+
 // The key as the PC delivers it with Alt held; nullopt for a character of no
 // key.
 std::optional<Key> alt_form(Key k);
