@@ -1,6 +1,9 @@
 #include "support/cp437_reference.hpp"
 
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#define LONCALC_HAVE_ICONV 1
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -56,6 +59,13 @@ std::span<const Cp437Difference> cp437_pc_differences() {
   return kDifferences;
 }
 
+#ifndef LONCALC_HAVE_ICONV
+// A C library without iconv (mingw-w64's): no reference, and the tests that
+// need one say so.
+Cp437Converted cp437_from_converter() {
+  return {std::nullopt, "this C library has no iconv"};
+}
+#else
 Cp437Converted cp437_from_converter() {
   const iconv_t converter = iconv_open("UTF-32LE", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1))
@@ -80,6 +90,7 @@ Cp437Converted cp437_from_converter() {
   if (!failure.empty()) return {std::nullopt, failure};
   return {table, ""};
 }
+#endif
 
 const std::optional<Cp437Table>& cp437_reference() {
   static const std::optional<Cp437Table> reference = [] {
