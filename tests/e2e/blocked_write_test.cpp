@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -21,20 +19,13 @@
 #include "e2e/harness/child.hpp"
 #include "e2e/harness/exit_status.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/system_call.hpp"
 #include "harness/pty.hpp"
 
 namespace loncalc::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The system call a process is in, as /proc tells it; -1 when running or
-// unknown.
-long current_system_call(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return in >> number ? number : -1;
-}
 
 // The program on a pseudo-terminal whose output is read only until its
 // first entry waits.
@@ -82,7 +73,7 @@ class UnreadTerminal {
       } else {
         [[maybe_unused]] const ssize_t n = write(pty_.master, keys.data(), keys.size());
       }
-      return current_system_call(pid) == SYS_write;
+      return stuck_writing(pid);
     });
   }
   bool ended() {

@@ -4,12 +4,10 @@
 // the ending, also when SIGHUP is ignored (as under nohup). It never waits
 // for a key that cannot come.
 #include <signal.h>
-#include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -19,6 +17,7 @@
 #include "e2e/harness/places.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/redirected_run.hpp"
+#include "e2e/harness/system_call.hpp"
 
 namespace loncalc::test {
 namespace {
@@ -28,29 +27,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view kDeviceFailure = "Device I/O error";
 
 enum class Moment { mid_entry, key_wait, during_output };
-
-// The number of write(2) as the program's process numbers its calls. A
-// 32-bit x86 program on an x86-64 kernel (the i386 build, run natively)
-// makes i386 calls, where write is 4; a program under qemu-user makes the
-// emulator's, which are the build machine's own.
-long write_call_number(pid_t pid) {
-#if defined(__x86_64__)
-  std::ifstream exe("/proc/" + std::to_string(pid) + "/exe", std::ios::binary);
-  char ident[5] = {};
-  constexpr char elf_class_32 = 1;
-  constexpr long i386_write = 4;
-  if (exe.read(ident, sizeof ident) && ident[4] == elf_class_32) return i386_write;
-#endif
-  return SYS_write;
-}
-
-// The program is inside a write(2) that does not return: the terminal has
-// stopped taking its output.
-bool stuck_writing(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return (syscall >> number) && number == write_call_number(pid);
-}
 
 // Brings the program to the moment; false (with a message) when it does not
 // get there.
