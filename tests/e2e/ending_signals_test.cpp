@@ -21,6 +21,7 @@
 #include "e2e/harness/driver.hpp"
 #include "e2e/harness/expected_output.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/rows_in_use.hpp"
 
 namespace loncalc::test {
 namespace {
@@ -32,19 +33,6 @@ std::string signal_name(int signal) {
   if (signal == SIGRTMAX) return "RTMAX";
   const char* name = sigabbrev_np(signal);
   return name ? name : std::to_string(signal);
-}
-
-bool holds_something(const TerminalCell& cell) {
-  const bool glyph = cell.glyph != 0 && cell.glyph != U' ';
-  const bool background = cell.background != TerminalCell::kDefaultColour && cell.background != 0;
-  return glyph || background;
-}
-
-int lowest_row_in_use(const PtySession& session) {
-  for (int row = session.rows(); row >= 1; --row)
-    for (int column = 1; column <= session.columns(); ++column)
-      if (holds_something(session.cell(row, column))) return row;
-  return 0;
 }
 
 class EndingSignal : public testing::TestWithParam<std::tuple<int, Where>> {};

@@ -14,23 +14,11 @@
 #include "e2e/harness/expected_output.hpp"
 #include "e2e/harness/keys.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/rows_in_use.hpp"
 #include "e2e/harness/screen_snapshot.hpp"
 
 namespace loncalc::test {
 namespace {
-
-bool holds_something(const TerminalCell& cell) {
-  const bool glyph = cell.glyph != 0 && cell.glyph != U' ';
-  const bool background = cell.background != TerminalCell::kDefaultColour && cell.background != 0;
-  return glyph || background;
-}
-
-int lowest_row_in_use(const PtySession& session) {
-  for (int row = session.rows(); row >= 1; --row)
-    for (int column = 1; column <= session.columns(); ++column)
-      if (holds_something(session.cell(row, column))) return row;
-  return 0;
-}
 
 struct HandBackCase {
   const char* name;
