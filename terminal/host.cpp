@@ -9,7 +9,15 @@
 #include "terminal/signals.hpp"
 #include "terminal/standard_handles.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::ctrl_break_key;
+using pc::default_height;
+using pc::default_width;
+using pc::DisplaySize;
+using pc::geometry_for;
+using pc::InputByte;
+using pc::Screen;
+
 namespace {
 
 // The key modes to set again with a repaint after a stop and continue.
@@ -189,4 +197,4 @@ void TerminalHost::exit(int code) {
   ::_exit(code);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // The terminal's key modes for the run, sent with the first screen: the
 // keypad in transmit mode (application cursor keys and keypad, as curses'
@@ -73,4 +73,4 @@ class TerminalModes {
   termios raw_{};
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal
