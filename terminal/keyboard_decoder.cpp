@@ -17,6 +17,7 @@ using pc::function_named;
 using pc::kAlt;
 using pc::kCtrl;
 using pc::Key;
+using pc::keypad_cursor_key;
 using pc::keypad_typing_key;
 using pc::kShift;
 using pc::Named;
