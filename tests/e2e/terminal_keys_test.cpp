@@ -1,7 +1,8 @@
 // The editing keys in the forms that the terminals people use send them, in
 // keypad transmit mode and out of it, typed one key at a time into a whole
 // dialogue: the entries and the degrees they give prove that each key acted
-// (a key dropped or taken for another gives other numbers). And the key
+// (a key dropped or taken for another gives other numbers; a delete is
+// typed away from the line's start, where Backspace deletes the same). And the key
 // modes themselves: set for the run and given back at the end, with Alt as
 // Esc left as the user's own settings had it.
 #include <gtest/gtest.h>
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         // st out of keypad transmit mode: its editing functions for the keys.
         Dialogue{"StInsertAtHome", {"123", "\x1b[H", "\x1b[4h", "9", "\r"}, "9123", " 136845 "},
         Dialogue{"StShiftInsert", {"123", "\x1b[H", "\x1b[4l", "9", "\r"}, "9123", " 136845 "},
-        Dialogue{"StDelete", {"1234", "\x1b[H", "\x1b[P", "\r"}, "234", " 3510 "},
-        Dialogue{"StShiftDelete", {"1234", "\x1b[H", "\x1b[2K", "\r"}, "234", " 3510 "},
+        Dialogue{"StDelete", {"1234", "\x1b[H", "\x1b[C", "\x1b[P", "\r"}, "134", " 2010 "},
+        Dialogue{"StShiftDelete", {"1234", "\x1b[H", "\x1b[C", "\x1b[2K", "\r"}, "134", " 2010 "},
         Dialogue{"StCtrlEnd", {"1234", "\x1b[H", "\x1b[C", "\x1b[J", "\r"}, "1", " 15 "},
         Dialogue{"StShiftEnd", {"123", "\x1b[H", "\x1b[K", "4", "\r"}, "1234", " 18510 "},
         Dialogue{"StShiftHome", {"123", "\x1b[2J", "9", "\r"}, "923", " 13845 "},
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         // st and mlterm: the keypad with NumLock off, in transmit mode.
         Dialogue{
             "KeypadHomeInsert", {"123", "\x1bOw", "\x1bOp", "9", "\x1bOM"}, "9123", " 136845 "},
-        Dialogue{"KeypadDelete", {"1234", "\x1bOw", "\x1bOn", "\x1bOM"}, "234", " 3510 "},
+        Dialogue{"KeypadDelete", {"1234", "\x1bOw", "\x1bOv", "\x1bOn", "\x1bOM"}, "134", " 2010 "},
         Dialogue{"KeypadEnd", {"12", "\x1bOw", "\x1bOq", "3", "\x1bOM"}, "123", " 1845 "},
         Dialogue{"KeypadLeftRight",
                  {"12", "\x1bOt", "\x1bOt", "9", "\x1bOv", "4", "\x1bOM"},
