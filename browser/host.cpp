@@ -40,6 +40,7 @@ using pc::CursorShape;
 using pc::DisplayState;
 using pc::Key;
 using pc::Screen;
+using pc::Scroll;
 using pc::unicode_to_cp437;
 namespace control = pc::control;
 
