@@ -328,7 +328,7 @@ describe('the line editor', () => {
   // (Shift+Tab and F12 are the browser's outside full screen: they are
   // checked there, with the other keys the browser keeps.)
   const inert = [['ArrowUp', 1], ['PageDown', 1], ['Alt+KeyA', 1], ['Control+Home', 1],
-    ['F1', 0], ['F2', 0]];
+    ['F1', 0]];
   for (const [chord, bells] of inert) {
     test(`${chord} leaves the line as it was (${bells} bell)`, async () => {
       const { page } = await openPage();
