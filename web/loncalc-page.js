@@ -128,10 +128,11 @@
 
   function ended(code) {
     entry = null;
-    screenView.announceChanges(null);
+    const status = `The program has ended (exit code ${code}).`;
+    screenView.announceChanges(null, status);
     keys.mirror(null, 0);
     screen.dataset.exitCode = code;
-    setState('ended', `The program has ended (exit code ${code}).`);
+    setState('ended', status);
     // The module is done: nothing keeps it alive, so each run's memory goes.
     instance = null;
     accepting = false;

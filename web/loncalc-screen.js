@@ -218,7 +218,8 @@ function loncalcScreen(markOnce) {
     return text.replace(/\.{3,}/g, ' ').replace(/[\s\u00A0]+/g, ' ').trim();
   }
 
-  function announceChanges(entry) {
+  // `ending`: what the page says instead once the program has ended.
+  function announceChanges(entry, ending) {
     const lines = [];
     rows.forEach((line, r) => {
       const text = textOf(line);
@@ -233,7 +234,7 @@ function loncalcScreen(markOnce) {
     // What the program asks now, as a sentence before the way out: the
     // entry's prompt, or the screen's last line.
     const last = [...rows].reverse().map(textOf).find((t) => t !== '') || '';
-    const question = place ? promptOf(place) : last;
+    const question = ending || (place ? promptOf(place) : last);
     asked.textContent = /[.?!:]$/.test(question) || question === '' ? question : `${question}.`;
   }
 

@@ -542,6 +542,10 @@ describe('screen readers', () => {
     await waitForKeyWait(page);
     assert.deepEqual(await focusedNode(page), { role: 'textbox', name: 'Keys for the program',
       description: `Hit any key to return to system. ${way}`, value: '' });
+    await page.keyboard.press('KeyQ');
+    await waitForEnd(page);
+    assert.deepEqual(await focusedNode(page), { role: 'textbox', name: 'Keys for the program',
+      description: `The program has ended (exit code 0). ${way}`, value: '' });
     await page.close();
   });
 
