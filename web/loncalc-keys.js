@@ -149,12 +149,12 @@ function loncalcKeys(page) {
 
   // What was put into the box beside the entry it showed: the text between
   // the part they start with and the part they end with.
-  function addedText(shown, now) {
+  function addedText(before, now) {
     let start = 0;
-    while (start < shown.length && start < now.length && shown[start] === now[start]) start++;
+    while (start < before.length && start < now.length && before[start] === now[start]) start++;
     let end = 0;
-    while (end < shown.length - start && end < now.length - start &&
-      shown[shown.length - 1 - end] === now[now.length - 1 - end]) end++;
+    while (end < before.length - start && end < now.length - start &&
+      before[before.length - 1 - end] === now[now.length - 1 - end]) end++;
     return now.slice(start, now.length - end);
   }
 
