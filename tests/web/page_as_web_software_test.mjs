@@ -363,7 +363,7 @@ describe('the browser\'s keys and the way out', () => {
   // nothing or acts as the PC key would. Typed between a 5 and a 6.
   const browserKeys = [
     // chord, the line and the bells in full screen
-    ['F5', '56', 0], ['Control+F5', '56', 1], ['Control+KeyR', '56', 0], ['Control+Shift+KeyR', '56', 0],
+    ['F5', '56', 0], ['Control+F5', '56', 1], ['Shift+F5', '56', 1], ['Shift+F3', '56', 1], ['Control+KeyR', '56', 0], ['Control+Shift+KeyR', '56', 0],
     ['Alt+ArrowLeft', '56', 0], ['Alt+ArrowRight', '56', 0], ['F11', '56', 0], ['F12', '56', 0],
     ['Control+Shift+KeyI', '5       6', 0], ['Control+PageUp', '56', 1], ['Control+PageDown', '56', 1],
     ['Shift+Tab', '56', 1],
