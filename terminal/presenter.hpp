@@ -74,7 +74,8 @@ class Presenter {
   // The bytes that give the terminal back now: the terminal's cursor at
   // column 1 of the row after the lowest row that holds anything (a line fed
   // at the bottom row when that row is below the terminal), the default
-  // cursor shape, the cursor shown, the colours reset.
+  // cursor shape, the cursor shown, the colours reset, and the terminal
+  // erased from that row down in its own default colours.
   std::string hand_back_sequence() const;
   // The same without the cursor's move, for a terminal that the shell has
   // written to since the last repaint: its cursor is below everything then.

@@ -22,7 +22,9 @@ using test::PtyRun;
 using test::same_modes;
 using test::Side;
 
-constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
+// After the cursor's move: the default cursor, shown, the colours reset, and
+// the rest of the terminal erased in them.
+constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[J";
 
 // The PC on the terminal host, as main.cpp puts them together.
 struct TerminalPc {

@@ -32,6 +32,7 @@ PtySession::PtySession(PtyOptions options)
 PtySession::~PtySession() = default;
 
 void PtySession::start(const PtyOptions& options) {
+  if (options.light_theme) terminal_.use_light_theme();
   if (tcgetattr(job_.terminal().slave, &modes_before_) != 0)
     throw std::runtime_error("tcgetattr failed");
   job_.on_terminal_output([this](std::string_view bytes) {

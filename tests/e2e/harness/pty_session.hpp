@@ -43,6 +43,8 @@ struct PtyOptions {
   std::vector<int> ignored_signals{};
   // A command that runs the program, put before its path (a tracer).
   std::vector<std::string> wrapper{};
+  // The emulator's own colours black on white (see use_light_theme).
+  bool light_theme = false;
 };
 
 class PtySession {
@@ -89,6 +91,9 @@ class PtySession {
   std::string row_text(int row) const { return terminal_.row_text(row); }
   bool screen_contains(std::string_view text) const { return terminal_.screen_contains(text); }
   TerminalCell cell(int row, int column) const { return terminal_.cell(row, column); }
+  std::uint32_t background_rgb(int row, int column) const {
+    return terminal_.background_rgb(row, column);
+  }
   CursorState cursor() const { return terminal_.cursor(); }
   bool alternate_screen_used() const { return terminal_.alternate_screen_used(); }
   int bells() const { return terminal_.bells(); }  // BEL characters the terminal has received
