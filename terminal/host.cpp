@@ -138,8 +138,9 @@ void TerminalHost::present_held_back_hide() {
 
 void TerminalHost::switch_break_checking_off() {
   if (break_checking_off_) return;
-  wait_for_foreground(keyboard_fd_);  // started in the background (&)
-  HandledSignalsBlocked hold;         // no handler runs before everything is in place
+  // Started in the background (&).
+  if (!wait_for_foreground(keyboard_fd_)) end_without_the_terminal();
+  HandledSignalsBlocked hold;  // no handler runs before everything is in place
   modes_.emplace(keyboard_fd_);
   TerminalHandover handover;
   if (modes_->valid()) {
