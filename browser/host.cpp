@@ -25,7 +25,16 @@ EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.keyArrived(); });
 EM_ASYNC_JS(void, page_stop, (), { await Module.page.stopped(); });
 // clang-format on
 
-namespace loncalc::pc {
+namespace loncalc::browser {
+using pc::Cell;
+using pc::cp437_to_unicode;
+using pc::CursorShape;
+using pc::DisplayState;
+using pc::Key;
+using pc::Screen;
+using pc::unicode_to_cp437;
+namespace control = pc::control;
+
 namespace {
 
 DisplayState page_display() {
@@ -138,7 +147,7 @@ void BrowserHost::exit(int code) {
   for (;;) page_stop();
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::browser
 
 // The page hands each key event here: the event's code (KeyboardEvent.code,
 // written into the buffer first, as UTF-8 with its terminating 0) and its
@@ -154,10 +163,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* loncalc_key_code_buffer() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int loncalc_key_event(int character, int shift, int ctrl, int alt) {
-  auto* host = loncalc::pc::BrowserHost::current();
+  auto* host = loncalc::browser::BrowserHost::current();
   if (host == nullptr) return 0;
   key_code_buffer[sizeof key_code_buffer - 1] = 0;
-  const loncalc::pc::BrowserKeyEvent event{key_code_buffer, static_cast<char32_t>(character),
-                                           shift != 0, ctrl != 0, alt != 0};
+  const loncalc::browser::BrowserKeyEvent event{key_code_buffer, static_cast<char32_t>(character),
+                                                shift != 0, ctrl != 0, alt != 0};
   return host->key_event(event) ? 1 : 0;
 }

@@ -9,7 +9,15 @@
 #include "terminal/signals.hpp"
 #include "terminal/standard_handles.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::ctrl_break_key;
+using pc::default_height;
+using pc::default_width;
+using pc::DisplaySize;
+using pc::geometry_for;
+using pc::InputByte;
+using pc::Screen;
+
 namespace {
 
 std::uint8_t erase_character_of(int fd) {
@@ -178,4 +186,4 @@ void TerminalHost::exit(int code) {
   ::_exit(code);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -10,7 +10,22 @@
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::alt_form;
+using pc::control_key;
+using pc::function_named;
+using pc::kAlt;
+using pc::kCtrl;
+using pc::Key;
+using pc::keypad_typing_key;
+using pc::kShift;
+using pc::Named;
+using pc::pc_key;
+using pc::printable_scan;
+using pc::unicode_to_cp437;
+namespace control = pc::control;
+namespace scan = pc::scan;
+
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -459,4 +474,4 @@ void KeyboardDecoder::decode(bool input_ended) {
   held_.erase(0, held_.size() - rest.size());
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -7,7 +7,16 @@
 #include "terminal/posix_io.hpp"
 #include "terminal/presenter_sequences.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::blank;
+using pc::Cell;
+using pc::cp437_to_unicode;
+using pc::CursorShape;
+using pc::normal_attribute;
+using pc::Screen;
+using pc::Scroll;
+namespace control = pc::control;
+
 namespace {
 
 using sequence::kCsi;
@@ -344,4 +353,4 @@ void Presenter::send_cursor(std::string& out) {
   cursor_visible_ = true;
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -12,7 +12,7 @@
 #include "terminal/posix_io.hpp"
 #include "terminal/terminal_modes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 // The signals that leave a request, stop the run or are ignored.
@@ -396,4 +396,4 @@ HandledSignalsBlocked::~HandledSignalsBlocked() {
   ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

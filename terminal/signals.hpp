@@ -18,7 +18,7 @@
 
 #include <string_view>
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // What the handlers need to give the terminal back and take it again, all
 // prepared before the first signal can arrive.
@@ -84,4 +84,4 @@ class HandledSignalsBlocked {
   sigset_t previous_;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // The raw form of a terminal's modes; the rest of them stays as found.
 termios raw_modes(const termios& found);
@@ -65,4 +65,4 @@ class TerminalModes {
   termios raw_{};
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

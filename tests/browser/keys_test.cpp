@@ -13,9 +13,9 @@
 
 namespace {
 
-using loncalc::pc::BrowserKeyEvent;
+using loncalc::browser::BrowserKeyEvent;
+using loncalc::browser::pc_key_of_event;
 using loncalc::pc::Key;
-using loncalc::pc::pc_key_of_event;
 
 // "scan/character" in hexadecimal, or "none".
 std::string text_of(std::optional<Key> k) {
@@ -157,7 +157,7 @@ TEST(BrowserKeys, EachEventIsThePcKeyItStandsFor) {
 // printable ASCII character typed, and every Ctrl-letter, against the
 // terminal's decoding of the bytes a terminal sends for them.
 std::optional<Key> terminal_key(std::string_view bytes) {
-  loncalc::pc::KeyboardDecoder decoder;
+  loncalc::terminal::KeyboardDecoder decoder;
   decoder.feed(bytes);
   decoder.timeout();
   return decoder.next();

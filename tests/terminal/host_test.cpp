@@ -15,7 +15,16 @@
 #include "support/pty_run.hpp"
 #include "terminal/posix_io.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::Cell;
+using pc::ctrl_break_key;
+using pc::CursorShape;
+using pc::DisplayState;
+using pc::InputByte;
+using pc::Key;
+using pc::Platform;
+using pc::Screen;
+
 namespace {
 
 using test::PtyRun;
@@ -384,4 +393,4 @@ TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -12,7 +12,7 @@
 namespace {
 
 using loncalc::pc::Key;
-using loncalc::pc::KeyboardDecoder;
+using loncalc::terminal::KeyboardDecoder;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 

@@ -8,7 +8,11 @@
 #include "pc/screen.hpp"
 #include "support/virtual_terminal.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::Cell;
+using pc::CursorShape;
+using pc::Screen;
+
 namespace {
 
 using test::CursorState;
@@ -692,4 +696,4 @@ TEST(PlainText, TextBeforeTheTakeoverReadsOnATerminal) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal
