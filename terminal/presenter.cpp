@@ -74,7 +74,23 @@ std::string give_back_sequence(int row, int column) {
 }  // namespace
 
 void FdOutput::write(std::string_view bytes) {
-  static_cast<void>(write_bytes(fd_, bytes, give_way_));
+  if (held_.empty()) {
+    static_cast<void>(write_bytes(fd_, bytes, give_way_));
+    return;
+  }
+  held_ += bytes;
+  release();
+}
+
+void FdOutput::hold(std::string_view bytes) {
+  held_ += bytes;
+  if (held_.size() >= kMostHeld) release();
+}
+
+void FdOutput::release() {
+  if (held_.empty()) return;
+  static_cast<void>(write_bytes(fd_, held_, give_way_));
+  held_.clear();
 }
 
 std::string plain_text(std::uint8_t code) {

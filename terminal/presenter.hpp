@@ -29,11 +29,20 @@ class TerminalOutput {
 class FdOutput : public TerminalOutput {
  public:
   explicit FdOutput(int fd, bool (*give_way)() = nullptr) : fd_(fd), give_way_(give_way) {}
+  // The bytes held, then these, in one write.
   void write(std::string_view bytes) override;
+  // Bytes that need no write of their own (the bells of refused keys): they
+  // go out first in the next write, or at release(), so a batch of them
+  // costs one write, in the order they came. A great many go out at once.
+  void hold(std::string_view bytes);
+  bool holding() const { return !held_.empty(); }
+  void release();
 
  private:
+  static constexpr std::size_t kMostHeld = 65536;
   int fd_;
   bool (*give_way_)();
+  std::string held_;
 };
 
 // A character written to the terminal as plain text at its own cursor, before

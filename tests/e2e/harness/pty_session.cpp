@@ -186,6 +186,11 @@ termios PtySession::modes_now() const {
   return modes;
 }
 
+int PtySession::unread_input() const {
+  int count = 0;
+  return ioctl(job_.terminal().slave, FIONREAD, &count) == 0 ? count : -1;
+}
+
 bool PtySession::stopped() const {
   if (program_pid() <= 0 || job_.ended()) return false;
   std::ifstream stat("/proc/" + std::to_string(program_pid()) + "/stat");

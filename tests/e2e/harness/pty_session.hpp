@@ -105,7 +105,8 @@ class PtySession {
   const std::string& stdout_bytes() const { return stdout_bytes_; }        // when redirected
   std::optional<ExitStatus> exit_status() const;
   bool finished() const { return job_.ended() && !stdout_open(); }
-  bool stopped() const;  // the program is stopped (job control)
+  bool stopped() const;      // the program is stopped (job control)
+  int unread_input() const;  // bytes typed that the program has not read yet
   pid_t program_pid() const { return job_.reports().job(); }
 
  private:
