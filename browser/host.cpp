@@ -95,6 +95,7 @@ void BrowserHost::present() {
 
 Key BrowserHost::read_key() {
   present();
+  if (queue_.empty()) sound_pending_bell();
   while (queue_.empty()) page_wait_for_key();
   const Key key = queue_.front();
   queue_.pop_front();
@@ -103,6 +104,7 @@ Key BrowserHost::read_key() {
 
 void BrowserHost::pause() {
   present();
+  sound_pending_bell();
   emscripten_sleep(50);
 }
 
@@ -129,6 +131,14 @@ void BrowserHost::write_plain(std::uint8_t code) {
 }
 
 void BrowserHost::bell() {
+  bell_pending_ = true;
+}
+
+// Before the program waits: the keys handled since the last wait are one
+// batch, and one tone.
+void BrowserHost::sound_pending_bell() {
+  if (!bell_pending_) return;
+  bell_pending_ = false;
   page_bell();
 }
 
@@ -141,6 +151,7 @@ void BrowserHost::restore_display(int print_row, int print_column) {
 
 void BrowserHost::exit(int code) {
   present();
+  sound_pending_bell();
   page_ended(code);
   // A page has no process to end: the program stays suspended for good (an
   // exit would unwind through the page's scripts as an error).
