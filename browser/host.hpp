@@ -39,6 +39,7 @@ class BrowserHost : public pc::Host {
   bool key_waiting() override { return !queue_.empty(); }
   pc::Key read_key() override;
   void discard_keys() override { queue_.clear(); }
+  void show_entry(std::string_view line, std::size_t cursor) override;
   void pause() override;
 
   // The page is the console: there is no redirected input or output.
@@ -65,6 +66,10 @@ class BrowserHost : public pc::Host {
   // all of them (a paste refused run after run would ring hundreds at once).
   bool bell_pending_ = false;
   void sound_pending_bell();
+  // The line editor's line (code points) and cursor, until the next key.
+  std::vector<std::uint32_t> entry_;
+  int entry_cursor_ = 0;
+  bool entry_shown_ = false;
 };
 
 }  // namespace loncalc::browser
