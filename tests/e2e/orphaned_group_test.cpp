@@ -10,6 +10,7 @@
 // foreground (the shell); a child of it in a process group of its own that
 // starts the program and exits at once (the subshell); the program then has
 // the test as its parent (a subreaper), outside the session.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -17,9 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
