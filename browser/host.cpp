@@ -101,9 +101,9 @@ Key BrowserHost::read_key() {
   return key;
 }
 
-void BrowserHost::pause() {
+void BrowserHost::pause(std::chrono::milliseconds length) {
   present();
-  emscripten_sleep(50);
+  emscripten_sleep(static_cast<unsigned>(length.count()));
 }
 
 std::vector<std::string> BrowserHost::environment() {
@@ -115,17 +115,6 @@ std::vector<std::string> BrowserHost::environment() {
     entry += static_cast<char>(code.value_or('?'));
   }
   return {entry};
-}
-
-void BrowserHost::write_plain(std::uint8_t code) {
-  if (code == control::bell) {
-    present();
-    bell();
-    return;
-  }
-  if (page_ == nullptr) return;
-  teletype(*page_, code);
-  if (code == control::carriage_return || code == control::line_feed) present();
 }
 
 void BrowserHost::bell() {

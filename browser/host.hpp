@@ -4,6 +4,7 @@
 // give. The page's script (web/) does the drawing, the
 // tone and the key events; the waits for a key suspend the program while the
 // page runs (Asyncify), so the program above this floor stays synchronous.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -32,14 +33,16 @@ class BrowserHost : public pc::Host {
   void attach(pc::Screen& page) override { page_ = &page; }
   void take_over_display() override {}
   void present() override;
-  // The page is shown from the start: plain text goes onto it too.
-  void write_plain(std::uint8_t code) override;
+  // The page is shown from the start: the console's output goes onto it as
+  // onto a display taken over, and never as plain text.
+  bool page_shown_from_start() const override { return true; }
+  void write_plain(char32_t) override {}
   void bell() override;
 
   bool key_waiting() override { return !queue_.empty(); }
   pc::Key read_key() override;
   void discard_keys() override { queue_.clear(); }
-  void pause() override;
+  void pause(std::chrono::milliseconds length) override;
 
   // The page is the console: there is no redirected input or output.
   bool stdout_is_console() override { return true; }

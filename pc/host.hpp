@@ -4,6 +4,7 @@
 // the PC and DOS decide on top of them (where a console character goes, the
 // bell, the teletype, DOS's version) is written once, in pc/platform; a host
 // only reads, writes and shows.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -45,17 +46,20 @@ class Host {
   virtual void take_over_display() = 0;
   // Shows the page as it stands now.
   virtual void present() = 0;
-  // A character at the console's own cursor before the display is taken over
-  // (CR and LF as line ends, the bell as the bell, any other code as its
-  // glyph).
-  virtual void write_plain(std::uint8_t code) = 0;
+  // True for a display that shows the page from the start (a page in a
+  // browser): the console's output goes onto the page before any take-over.
+  virtual bool page_shown_from_start() const = 0;
+  // A character at the console's own cursor before the display is taken over,
+  // as pc/plain_text gives it: U+0007 the bell, U+000A and U+000D the line
+  // ends, any other a glyph to show.
+  virtual void write_plain(char32_t character) = 0;
   virtual void bell() = 0;  // on a display that was taken over
 
   // --- the keyboard ----------------------------------------------------------
-  virtual bool key_waiting() = 0;   // never blocks
-  virtual Key read_key() = 0;       // waits for a key; throws KeyboardGone
-  virtual void discard_keys() = 0;  // the keyboard flush
-  virtual void pause() = 0;         // the short idle pause of the key wait
+  virtual bool key_waiting() = 0;                            // never blocks
+  virtual Key read_key() = 0;                                // waits for a key; throws KeyboardGone
+  virtual void discard_keys() = 0;                           // the keyboard flush
+  virtual void pause(std::chrono::milliseconds length) = 0;  // an idle wait
 
   // --- the standard handles and the environment --------------------------------
   virtual bool stdout_is_console() = 0;

@@ -4,6 +4,7 @@
 // machine. The rules of DOS and of the PC's console output are here, once,
 // for every host: where a character of direct console output goes, the bell,
 // the teletype onto the page, the facts start-up checks.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,9 @@
 #include "pc/screen.hpp"
 
 namespace loncalc::pc {
+
+// The key wait's idle pause between two looks at the keyboard.
+inline constexpr std::chrono::milliseconds key_wait_pause{50};
 
 struct DosVersion {
   int major = 5;

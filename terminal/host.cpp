@@ -111,10 +111,12 @@ void TerminalHost::on_keyboard_wake() {
   if (take_repaint_request() && shown()) flush(true);
 }
 
-void TerminalHost::pause() {
+void TerminalHost::pause(std::chrono::milliseconds length) {
   keyboard_.forget_drained();
   present_held_back_hide();
-  timespec left{0, 50'000'000};
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+  timespec left{static_cast<std::time_t>(seconds.count()),
+                static_cast<long>(std::chrono::nanoseconds(length - seconds).count())};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
@@ -127,8 +129,8 @@ bool TerminalHost::write_stdout(std::string_view bytes) {
   return write_bytes(STDOUT_FILENO, bytes);
 }
 
-void TerminalHost::write_plain(std::uint8_t code) {
-  write_bytes(terminal_.fd, plain_text(code));
+void TerminalHost::write_plain(char32_t character) {
+  write_bytes(terminal_.fd, plain_text(character));
 }
 
 void TerminalHost::bell() {

@@ -2,6 +2,7 @@
 // The Unix terminal host: the page mirrored by the presenter, the keyboard
 // read from the terminal in raw mode, the standard handles through POSIX, and
 // the signal handlers that stand in for the break checking.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,8 @@ class TerminalHost : public pc::Host {
   void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
-  void write_plain(std::uint8_t code) override;
+  bool page_shown_from_start() const override { return false; }
+  void write_plain(char32_t character) override;
   void bell() override;
 
   bool key_waiting() override { return keyboard_.key_waiting(); }
@@ -40,7 +42,7 @@ class TerminalHost : public pc::Host {
     return keyboard_.read_key();
   }
   void discard_keys() override { keyboard_.discard_keys(); }
-  void pause() override;
+  void pause(std::chrono::milliseconds length) override;
 
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }

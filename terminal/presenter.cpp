@@ -4,6 +4,8 @@
 
 #include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
+#include "pc/rows_in_use.hpp"
+#include "pc/view_place.hpp"
 #include "terminal/posix_io.hpp"
 #include "terminal/presenter_sequences.hpp"
 
@@ -12,9 +14,12 @@ using pc::blank;
 using pc::Cell;
 using pc::cp437_to_unicode;
 using pc::CursorShape;
+using pc::lowest_row_in_use;
 using pc::normal_attribute;
+using pc::row_in_use;
 using pc::Screen;
 using pc::Scroll;
+using pc::ViewPlace;
 namespace control = pc::control;
 
 namespace {
@@ -37,26 +42,6 @@ std::string_view cursor_shape_sequence(CursorShape shape) {
   }
 }
 
-// A cell that shows something: a glyph that is not blank, or a background
-// that is not black.
-bool holds_something(Cell cell) {
-  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
-}
-
-bool row_holds_something(const Screen& screen, int row) {
-  for (int column = 1; column <= screen.width(); ++column)
-    if (holds_something(screen.cell(row, column))) return true;
-  return false;
-}
-
-// The UTF-8 form of a character code's glyph: no code ever reaches the
-// terminal as a control character.
-std::string glyph_utf8(std::uint8_t code) {
-  std::string out;
-  sequence::append_utf8(out, cp437_to_unicode(code));
-  return out;
-}
-
 // The bytes that give the terminal back to the user with the cursor at
 // (row, column): the terminal's default cursor shape, the cursor shown, the
 // terminal's colours reset. The cells on the screen keep their colours.
@@ -76,10 +61,10 @@ void FdOutput::write(std::string_view bytes) {
   static_cast<void>(write_bytes(fd_, bytes, give_way_));
 }
 
-std::string plain_text(std::uint8_t code) {
-  if (code == control::bell || code == control::line_feed || code == control::carriage_return)
-    return std::string(1, static_cast<char>(code));
-  return glyph_utf8(code);
+std::string plain_text(char32_t character) {
+  std::string out;
+  sequence::append_utf8(out, character);
+  return out;
 }
 
 Presenter::Presenter(Screen& screen, TerminalOutput& output, int terminal_columns,
@@ -98,19 +83,14 @@ int Presenter::view_columns() const {
   return std::min(terminal_columns_, screen_.width());
 }
 
-// A terminal smaller than the page shows the part of it that holds the
-// cursor. The part moves only as far as it must to keep the cursor in it, so
-// the rows and columns around the place being typed stay where they were.
+// A terminal smaller than the page shows the part of it that the PC's view
+// rule gives.
 void Presenter::follow_cursor() {
-  const int rows = view_rows();
-  const int columns = view_columns();
-  int top = std::clamp(view_top_, screen_.cursor_row() - rows + 1, screen_.cursor_row());
-  top = std::clamp(top, 1, screen_.height() - rows + 1);
-  int left = std::clamp(view_left_, screen_.cursor_column() - columns + 1, screen_.cursor_column());
-  left = std::clamp(left, 1, screen_.width() - columns + 1);
-  if (top == view_top_ && left == view_left_) return;
-  view_top_ = top;
-  view_left_ = left;
+  const ViewPlace shown{view_top_, view_left_};
+  const ViewPlace place = pc::follow_cursor(screen_, shown, view_rows(), view_columns());
+  if (place == shown) return;
+  view_top_ = place.top;
+  view_left_ = place.left;
   shadow_valid_ = false;  // the whole part is sent at its new place
 }
 
@@ -240,18 +220,13 @@ std::string Presenter::hand_back_in_place() {
 }
 
 void Presenter::find_lowest_row_in_use(int from) {
-  for (int row = std::min(from, screen_.height()); row >= 1; --row)
-    if (row_holds_something(screen_, row)) {
-      lowest_in_use_ = row;
-      return;
-    }
-  lowest_in_use_ = 0;
+  lowest_in_use_ = lowest_row_in_use(screen_, from);
 }
 
 void Presenter::note_row_in_use(int page_row) {
   if (page_row > lowest_in_use_) {
-    if (row_holds_something(screen_, page_row)) lowest_in_use_ = page_row;
-  } else if (page_row == lowest_in_use_ && !row_holds_something(screen_, page_row)) {
+    if (row_in_use(screen_, page_row)) lowest_in_use_ = page_row;
+  } else if (page_row == lowest_in_use_ && !row_in_use(screen_, page_row)) {
     find_lowest_row_in_use(page_row - 1);
   }
 }

@@ -36,10 +36,9 @@ class FdOutput : public TerminalOutput {
   bool (*give_way_)();
 };
 
-// A character written to the terminal as plain text at its own cursor, before
-// the terminal is taken over: CR and LF as line ends, BEL as the bell, every
-// other code as its glyph.
-std::string plain_text(std::uint8_t code);
+// A character of plain text (pc/plain_text) as the terminal is sent it, at its
+// own cursor before the terminal is taken over: UTF-8.
+std::string plain_text(char32_t character);
 
 class Presenter {
  public:

@@ -89,11 +89,10 @@ void WindowsHost::present() {
   }
 }
 
-void WindowsHost::write_plain(std::uint8_t code) {
+void WindowsHost::write_plain(char32_t character) {
   if (!has_screen_) return;
-  const bool acts =
-      code == control::bell || code == control::line_feed || code == control::carriage_return;
-  const char16_t unit = acts ? code : static_cast<char16_t>(cp437_to_unicode(code));
+  // Every glyph of code page 437 is in Unicode's basic plane: one UTF-16 unit.
+  const auto unit = static_cast<char16_t>(character);
   console_.write_text(std::u16string_view(&unit, 1));
 }
 

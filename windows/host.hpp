@@ -5,6 +5,7 @@
 // control handler in place of the break checking. It stands on the console
 // API seam (windows/console_api), so it runs the same on a fake console.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -52,13 +53,16 @@ class WindowsHost : public pc::Host {
   void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
-  void write_plain(std::uint8_t code) override;
+  bool page_shown_from_start() const override { return false; }
+  void write_plain(char32_t character) override;
   void bell() override;
 
   bool key_waiting() override;
   pc::Key read_key() override;
   void discard_keys() override;
-  void pause() override { console_.sleep_milliseconds(50); }
+  void pause(std::chrono::milliseconds length) override {
+    console_.sleep_milliseconds(static_cast<int>(length.count()));
+  }
 
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }

@@ -3,24 +3,24 @@
 #include <algorithm>
 
 #include "pc/cp437.hpp"
+#include "pc/rows_in_use.hpp"
+#include "pc/view_place.hpp"
 
 namespace loncalc::windows {
 using pc::Cell;
 using pc::cp437_to_unicode;
 using pc::CursorShape;
+using pc::lowest_row_in_use;
 using pc::normal_attribute;
 using pc::RowChange;
 using pc::Screen;
 using pc::Scroll;
+using pc::ViewPlace;
 
 namespace {
 
 constexpr int kUnderlinePercent = 25;
 constexpr int kBlockPercent = 100;
-
-bool holds_something(Cell cell) {
-  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
-}
 
 }  // namespace
 
@@ -66,18 +66,14 @@ int PagePainter::view_columns() const {
   return std::min(window_columns_, page_.width());
 }
 
-// A window smaller than the page shows the part of it that holds the cursor,
-// moved only as far as it must be.
+// A window smaller than the page shows the part of it that the PC's view
+// rule gives.
 void PagePainter::follow_cursor() {
-  const int rows = view_rows();
-  const int columns = view_columns();
-  int top = std::clamp(view_top_, page_.cursor_row() - rows + 1, page_.cursor_row());
-  top = std::clamp(top, 1, page_.height() - rows + 1);
-  int left = std::clamp(view_left_, page_.cursor_column() - columns + 1, page_.cursor_column());
-  left = std::clamp(left, 1, page_.width() - columns + 1);
-  if (top == view_top_ && left == view_left_) return;
-  view_top_ = top;
-  view_left_ = left;
+  const ViewPlace shown{view_top_, view_left_};
+  const ViewPlace place = pc::follow_cursor(page_, shown, view_rows(), view_columns());
+  if (place == shown) return;
+  view_top_ = place.top;
+  view_left_ = place.left;
   shown_valid_ = false;
 }
 
@@ -153,13 +149,6 @@ void PagePainter::send_cursor() {
   look_ = look;
 }
 
-int PagePainter::lowest_row_in_use() const {
-  for (int row = page_.height(); row >= 1; --row)
-    for (int column = 1; column <= page_.width(); ++column)
-      if (holds_something(page_.cell(row, column))) return row;
-  return 0;
-}
-
 void PagePainter::restore(int print_row, int print_column, std::uint16_t found_attributes) {
   if (!taken_over_) return;
   page_.set_cursor(print_row, print_column);
@@ -169,7 +158,7 @@ void PagePainter::restore(int print_row, int print_column, std::uint16_t found_a
 
 void PagePainter::hand_back(std::uint16_t found_attributes) {
   if (!taken_over_) return;
-  const int below = std::clamp(lowest_row_in_use() - view_top_ + 1, 0, view_rows());
+  const int below = std::clamp(lowest_row_in_use(page_) - view_top_ + 1, 0, view_rows());
   console_.set_text_attributes(found_attributes);
   console_.set_cursor_look(found_look_);
   if (top_ + below < buffer_rows_) {

@@ -55,7 +55,6 @@ class PagePainter {
   int view_columns() const;
   void paint_row(int page_row, int first, int last);
   void send_cursor();
-  int lowest_row_in_use() const;
   pc::Cell& shown(int row, int column);
 
   pc::Screen& page_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +219,21 @@ TEST(TerminalHostEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelow
   EXPECT_TRUE(ends_with(run.output, "E\x1b[11;1H" + std::string(kGiveBack)))
       << ::testing::PrintToString(run.output.substr(run.output.size() - 40));
   EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
+}
+
+TEST(TerminalHostKeyWait, APauseWaitsAsLongAsThePcAsksAndNoLonger) {
+  for (const std::chrono::milliseconds asked :
+       {std::chrono::milliseconds(20), std::chrono::milliseconds(140)}) {
+    PtyRun run([asked](Side&) -> int {
+      TerminalPc pc;
+      const auto start = std::chrono::steady_clock::now();
+      pc.host.pause(asked);
+      const auto waited = std::chrono::steady_clock::now() - start;
+      return waited < asked ? 1 : waited > asked + std::chrono::milliseconds(100) ? 2 : 0;
+    });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.finish(), 0) << asked.count() << " ms: 1 too short, 2 far too long";
+  }
 }
 
 TEST(TerminalHostConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {

@@ -57,7 +57,8 @@ class FakeConsole : public windows::ConsoleApi {
   int cell_writes = 0;
   int cells_written = 0;
   std::vector<int> rows_written;
-  std::u16string text;  // through write_text
+  std::u16string text;      // through write_text
+  std::vector<int> sleeps;  // the milliseconds of each sleep, in order
   int bells = 0;
   std::string stdout_bytes;
   std::optional<windows::HandleSource> screen_source, keyboard_source;
@@ -173,7 +174,7 @@ class FakeConsole : public windows::ConsoleApi {
   void set_control_handler(std::function<bool(windows::ControlEvent)> h) override {
     handler = std::move(h);
   }
-  void sleep_milliseconds(int) override {}
+  void sleep_milliseconds(int milliseconds) override { sleeps.push_back(milliseconds); }
   [[noreturn]] void exit_process(std::uint32_t code) override { throw ProcessExited{code}; }
 
  private:

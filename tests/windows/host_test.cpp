@@ -214,6 +214,14 @@ TEST(WindowsHost, PlainTextBeforeTheTakeOverAndTheBellAfterIt) {
   EXPECT_EQ(console.text, u"\a");
 }
 
+TEST(WindowsHost, TheKeyWaitsPauseIsOneSleepOfTheConsole) {
+  FakeConsole console;
+  WindowsPc pc(console);
+  pc.platform.pause();
+  pc.host.pause(std::chrono::milliseconds(7));
+  EXPECT_EQ(console.sleeps, (std::vector<int>{50, 7}));
+}
+
 TEST(WindowsHost, TheEnvironmentInThePcsCharacterSet) {
   FakeConsole console;
   console.environment_block = {u"PATH=C:\\", u"NO87=caf\u00E9 \u20AC"};
