@@ -60,7 +60,7 @@ int shape_number(CursorShape shape) {
 
 BrowserHost* BrowserHost::current_ = nullptr;
 
-BrowserHost::BrowserHost() : display_(page_display()) {
+BrowserHost::BrowserHost(int) : display_(page_display()) {
   current_ = this;
 }
 

@@ -19,7 +19,8 @@ namespace loncalc::browser {
 
 class BrowserHost : public pc::Host {
  public:
-  BrowserHost();
+  // The page always holds the dialogue's longest entry: its size is fixed.
+  explicit BrowserHost(int viewport_cells = 0);
   ~BrowserHost() override;
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;

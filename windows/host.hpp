@@ -45,6 +45,8 @@ class WindowsHost : public pc::Host {
   // bottom one) must hold at least; a lower window is a display set-up
   // failure.
   explicit WindowsHost(ConsoleApi& console, int viewport_cells = 0);
+  // On the Windows console itself (the Windows build only).
+  explicit WindowsHost(int viewport_cells) : WindowsHost(win32_console_api(), viewport_cells) {}
   ~WindowsHost() override;
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
