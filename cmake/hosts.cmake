@@ -6,7 +6,8 @@
 #
 #   loncalc_host(NAME CLASS <class> PROGRAM_ON <system>
 #                [BUILT_ON <system>...] [OWN_CALLS <file>...]
-#                [TESTED_ON <system>...] [TEST_LIBRARIES <library>...])
+#                [TESTED_ON <system>...] [TEST_LIBRARIES <library>...]
+#                [PROGRAM_SETUP <cmake file>...])
 #
 # NAME: the folder; its library loncalc_NAME is every .cpp file in it.
 # CLASS: the host class of NAME/host.hpp, constructed with the cells that the
@@ -15,6 +16,8 @@
 # test it there, or for the libraries that use it). OWN_CALLS: the files that
 # call the system itself, compiled only on PROGRAM_ON. TESTED_ON: the systems
 # whose builds make tests/NAME, with TEST_LIBRARIES besides the host's own.
+# PROGRAM_SETUP: what else the program needs on PROGRAM_ON (its resources, its
+# page), included once the program's target is made.
 # The systems: unix, windows, web.
 if(EMSCRIPTEN)
   set(LONCALC_SYSTEM web)
@@ -29,7 +32,7 @@ set_property(GLOBAL PROPERTY LONCALC_TESTED_HOSTS "")
 
 function(loncalc_host name)
   cmake_parse_arguments(PARSE_ARGV 1 host "" "CLASS;PROGRAM_ON"
-                        "BUILT_ON;OWN_CALLS;TESTED_ON;TEST_LIBRARIES")
+                        "BUILT_ON;OWN_CALLS;TESTED_ON;TEST_LIBRARIES;PROGRAM_SETUP")
   if(NOT host_CLASS OR NOT host_PROGRAM_ON OR host_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "loncalc_host(${name}): CLASS and PROGRAM_ON are needed "
                         "(unknown: ${host_UNPARSED_ARGUMENTS})")
@@ -62,6 +65,7 @@ function(loncalc_host name)
       message(FATAL_ERROR "two hosts for the ${LONCALC_SYSTEM} program: ${chosen} and ${name}")
     endif()
     set_property(GLOBAL PROPERTY LONCALC_PROGRAM_HOST ${name})
+    set_property(GLOBAL PROPERTY LONCALC_PROGRAM_SETUP ${host_PROGRAM_SETUP})
     set(LONCALC_HOST_HEADER "${name}/host.hpp")
     set(LONCALC_HOST_CLASS "${host_CLASS}")
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_host.hpp.in
