@@ -50,7 +50,7 @@ class BrowserHost : public pc::Host {
   bool stdin_is_console() override { return true; }
   std::vector<std::string> environment() override;
   pc::InputByte read_stdin_byte() override { return pc::InputByte{}; }
-  bool write_stdout(std::string_view) override { return true; }
+  void write_stdout(std::string_view) override {}
 
   // The page has no break checking to switch off: keys always come as keys.
   void switch_break_checking_off() override {}

@@ -38,7 +38,7 @@ class Host {
   // --- the display -----------------------------------------------------------
   // The display's geometry; nullopt for a display set-up failure (a terminal
   // too small). Asked at start-up.
-  virtual std::optional<DisplayState> display() = 0;
+  [[nodiscard]] virtual std::optional<DisplayState> display() = 0;
   // The page this host shows, handed over once before anything is shown.
   virtual void attach(Screen& page) = 0;
   // The first screen statement takes the display over; until then it is left
@@ -48,7 +48,7 @@ class Host {
   virtual void present() = 0;
   // True for a display that shows the page from the start (a page in a
   // browser): the console's output goes onto the page before any take-over.
-  virtual bool page_shown_from_start() const = 0;
+  [[nodiscard]] virtual bool page_shown_from_start() const = 0;
   // A character at the console's own cursor before the display is taken over,
   // as pc/plain_text gives it: U+0007 the bell, U+000A and U+000D the line
   // ends, any other a glyph to show.
@@ -56,19 +56,20 @@ class Host {
   virtual void bell() = 0;  // on a display that was taken over
 
   // --- the keyboard ----------------------------------------------------------
-  virtual bool key_waiting() = 0;                            // never blocks
+  [[nodiscard]] virtual bool key_waiting() = 0;              // never blocks
   virtual Key read_key() = 0;                                // waits for a key; throws KeyboardGone
   virtual void discard_keys() = 0;                           // the keyboard flush
   virtual void pause(std::chrono::milliseconds length) = 0;  // an idle wait
 
   // --- the standard handles and the environment --------------------------------
-  virtual bool stdout_is_console() = 0;
-  virtual bool stdin_is_console() = 0;
-  virtual InputByte read_stdin_byte() = 0;
-  // Bytes to a standard output that is not the console. A write that the
-  // operating system refuses loses the bytes; false on any other failure.
-  virtual bool write_stdout(std::string_view bytes) = 0;
-  virtual std::vector<std::string> environment() = 0;  // "NAME=value" entries
+  [[nodiscard]] virtual bool stdout_is_console() = 0;
+  [[nodiscard]] virtual bool stdin_is_console() = 0;
+  [[nodiscard]] virtual InputByte read_stdin_byte() = 0;
+  // Bytes to a standard output that is not the console. A write that fails
+  // (the reader gone, the disk full, a device failure) loses the bytes, and
+  // printing goes on.
+  virtual void write_stdout(std::string_view bytes) = 0;
+  [[nodiscard]] virtual std::vector<std::string> environment() = 0;  // "NAME=value" entries
 
   // --- breaks, hang-ups and the end --------------------------------------------
   // The operating system's break checking switched off: keys arrive as keys,

@@ -8,6 +8,6 @@
 namespace loncalc::pc {
 
 // U+0007, U+000A or U+000D for the three that act; the glyph otherwise.
-char32_t plain_character(std::uint8_t code);
+[[nodiscard]] char32_t plain_character(std::uint8_t code);
 
 }  // namespace loncalc::pc

@@ -48,10 +48,12 @@ void Platform::pause() {
   host_.pause(key_wait_pause);
 }
 
-bool Platform::write_stdout(std::string_view bytes) {
-  if (!host_.stdout_is_console()) return host_.write_stdout(bytes);
+void Platform::write_stdout(std::string_view bytes) {
+  if (!host_.stdout_is_console()) {
+    host_.write_stdout(bytes);
+    return;
+  }
   for (char c : bytes) direct_console_output(static_cast<std::uint8_t>(c));
-  return true;
 }
 
 void Platform::direct_console_output(std::uint8_t c) {

@@ -8,12 +8,12 @@ namespace loncalc::pc {
 
 // A cell that shows something: a glyph that is not blank, or a background
 // that is not black. The blink bit alone shows nothing on a blank.
-bool cell_in_use(Cell cell);
-bool row_in_use(const Screen& page, int row);
+[[nodiscard]] bool cell_in_use(Cell cell);
+[[nodiscard]] bool row_in_use(const Screen& page, int row);
 // The lowest row in use from row `from` up (the bottom row when from is
 // beyond it); 0 when none is.
-int lowest_row_in_use(const Screen& page, int from);
-inline int lowest_row_in_use(const Screen& page) {
+[[nodiscard]] int lowest_row_in_use(const Screen& page, int from);
+[[nodiscard]] inline int lowest_row_in_use(const Screen& page) {
   return lowest_row_in_use(page, page.height());
 }
 

@@ -16,6 +16,6 @@ struct ViewPlace {
 
 // Where a view of rows x columns (at most the page's) shows the page now,
 // having shown it from `shown`.
-ViewPlace follow_cursor(const Screen& page, ViewPlace shown, int rows, int columns);
+[[nodiscard]] ViewPlace follow_cursor(const Screen& page, ViewPlace shown, int rows, int columns);
 
 }  // namespace loncalc::pc

@@ -125,8 +125,8 @@ InputByte TerminalHost::read_stdin_byte() {
   return read_byte(STDIN_FILENO);
 }
 
-bool TerminalHost::write_stdout(std::string_view bytes) {
-  return write_bytes(STDOUT_FILENO, bytes);
+void TerminalHost::write_stdout(std::string_view bytes) {
+  write_bytes(STDOUT_FILENO, bytes);
 }
 
 void TerminalHost::write_plain(char32_t character) {

@@ -47,7 +47,7 @@ class TerminalHost : public pc::Host {
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
   pc::InputByte read_stdin_byte() override;
-  bool write_stdout(std::string_view bytes) override;
+  void write_stdout(std::string_view bytes) override;
   std::vector<std::string> environment() override { return environment_entries(); }
 
   void switch_break_checking_off() override;

@@ -58,7 +58,7 @@ std::string give_back_sequence(int row, int column) {
 }  // namespace
 
 void FdOutput::write(std::string_view bytes) {
-  static_cast<void>(write_bytes(fd_, bytes, give_way_));
+  write_bytes(fd_, bytes, give_way_);
 }
 
 std::string plain_text(char32_t character) {

@@ -38,7 +38,7 @@ class FdOutput : public TerminalOutput {
 
 // A character of plain text (pc/plain_text) as the terminal is sent it, at its
 // own cursor before the terminal is taken over: UTF-8.
-std::string plain_text(char32_t character);
+[[nodiscard]] std::string plain_text(char32_t character);
 
 class Presenter {
  public:

@@ -112,23 +112,22 @@ void WindowsHost::take_event(const ConsoleInputEvent& event) {
   for (int i = 0; i < std::max<int>(event.key.repeat_count, 1); ++i) queue_.push_back(*key);
 }
 
-bool WindowsHost::read_waiting_events() {
-  if (!has_keyboard_ || input_gone_) return false;
+void WindowsHost::read_waiting_events() {
+  if (!has_keyboard_ || input_gone_) return;
   for (;;) {
     const std::optional<int> waiting = console_.input_events_waiting();
     if (!waiting) break;
-    if (*waiting <= 0) return true;
+    if (*waiting <= 0) return;
     for (int i = 0; i < *waiting; ++i) {
       const std::optional<ConsoleInputEvent> event = console_.read_input_event();
       if (!event) {
         input_gone_ = true;
-        return false;
+        return;
       }
       take_event(*event);
     }
   }
   input_gone_ = true;
-  return false;
 }
 
 // What came from elsewhere than the keys: the break key from the control

@@ -69,7 +69,7 @@ class WindowsHost : public pc::Host {
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
   pc::InputByte read_stdin_byte() override { return console_.read_stdin_byte(); }
-  bool write_stdout(std::string_view bytes) override { return console_.write_stdout(bytes); }
+  void write_stdout(std::string_view bytes) override { console_.write_stdout(bytes); }
   std::vector<std::string> environment() override;
 
   void switch_break_checking_off() override;
@@ -82,9 +82,9 @@ class WindowsHost : public pc::Host {
 
  private:
   bool shown() const { return painter_ && painter_->taken_over(); }
-  // Reads the events that are waiting, without waiting; false when the
-  // console's input is gone.
-  bool read_waiting_events();
+  // Reads the events that are waiting, without waiting; notes when the
+  // console's input is gone (input_gone_).
+  void read_waiting_events();
   void take_event(const ConsoleInputEvent& event);
   void take_requests();
 

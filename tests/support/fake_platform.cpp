@@ -63,11 +63,10 @@ pc::InputByte FakeHost::read_stdin_byte() {
   return {stdin_fails_at_end ? pc::InputByte::Kind::failure : pc::InputByte::Kind::end, 0};
 }
 
-bool FakeHost::write_stdout(std::string_view bytes) {
+void FakeHost::write_stdout(std::string_view bytes) {
   for (char c : bytes)
     if (c == 7) ++beeps;
   stdout_bytes.append(bytes);
-  return true;
 }
 
 void FakeHost::restore_display(int row, int column) {

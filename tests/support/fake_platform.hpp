@@ -92,7 +92,7 @@ class FakeHost : public pc::Host {
   bool stdout_is_console() override { return stdout_console; }
   bool stdin_is_console() override { return stdin_console; }
   pc::InputByte read_stdin_byte() override;
-  bool write_stdout(std::string_view bytes) override;
+  void write_stdout(std::string_view bytes) override;
   std::vector<std::string> environment() override { return environment_entries; }
   void switch_break_checking_off() override { break_checking_off = true; }
   void restore_display(int row, int column) override;

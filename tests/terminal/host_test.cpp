@@ -308,9 +308,9 @@ TEST(TerminalHostConsole, ARefusedWriteLosesTheBytesAndNothingElse) {
     TerminalPc pc;
     Platform& platform = pc.platform;
     platform.switch_break_checking_off();
-    const bool written = platform.write_stdout("lost");
+    platform.write_stdout("lost");
     platform.direct_console_output('x');
-    side.say(written ? "printing goes on" : "write failed");
+    side.say("printing goes on");
     platform.exit(0);
   });
   ASSERT_TRUE(run.started());
@@ -383,7 +383,7 @@ TEST(TerminalHostOutput, WritesCompleteThroughANonBlockingFullPipe) {
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
       got.append(buffer, static_cast<std::size_t>(n));
   });
-  EXPECT_TRUE(write_bytes(fds[1], bytes));
+  write_bytes(fds[1], bytes);
   FdOutput(fds[1]).write(bytes);
   ::close(fds[1]);
   reader.join();
@@ -391,7 +391,7 @@ TEST(TerminalHostOutput, WritesCompleteThroughANonBlockingFullPipe) {
   EXPECT_TRUE(got == bytes + bytes) << got.size() << " bytes arrived";
 }
 
-TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
+TEST(TerminalHostOutput, FailedWritesLoseTheBytesAndReturnAtOnce) {
   struct sigaction found {};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -399,11 +399,22 @@ TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
-  EXPECT_TRUE(write_bytes(fds[1], "nobody reads this")) << "a closed pipe loses the bytes";
+  const struct {
+    const char* name;
+    int fd;
+    std::string_view bytes;
+  } cases[] = {
+      {"a closed pipe", fds[1], "nobody reads this"},
+      {"a bad handle", -1, "x"},
+      {"nothing to write on a bad handle", -1, ""},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    write_bytes(c.fd, c.bytes);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+  }
   ::close(fds[1]);
   ::sigaction(SIGPIPE, &found, nullptr);
-  EXPECT_FALSE(write_bytes(-1, "x")) << "a bad handle is a failure";
-  EXPECT_TRUE(write_bytes(-1, "")) << "nothing to write";
 }
 
 }  // namespace

@@ -99,10 +99,7 @@ class FakeConsole : public windows::ConsoleApi {
     if (stdin_index_ >= stdin_bytes.size()) return {pc::InputByte::Kind::end, 0};
     return {pc::InputByte::Kind::byte, static_cast<std::uint8_t>(stdin_bytes[stdin_index_++])};
   }
-  bool write_stdout(std::string_view bytes) override {
-    stdout_bytes += bytes;
-    return true;
-  }
+  void write_stdout(std::string_view bytes) override { stdout_bytes += bytes; }
   std::vector<std::u16string> environment() override { return environment_block; }
 
   bool open_screen(windows::HandleSource source) override {
