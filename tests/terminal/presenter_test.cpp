@@ -476,9 +476,9 @@ TEST(PresenterShifts, LineEditsOnWrappingRowsEndAsTheGrid) {
       for (int column = width + 1; column <= terminal_columns; ++column)
         m.terminal.feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H@");
     m.presenter.repaint();
-    const auto beyond_kept = [&] {
+    const auto beyond_kept = [&m, first = width + 1, last = terminal_columns] {
       for (int row = 5; row <= 9; ++row)
-        for (int column = width + 1; column <= terminal_columns; ++column)
+        for (int column = first; column <= last; ++column)
           if (VirtualTerminal::glyph(m.terminal.cell(row, column)) != U'@') return false;
       return true;
     };
