@@ -22,8 +22,6 @@ class BrowserHost : public pc::Host {
   // The page always holds the dialogue's longest entry: its size is fixed.
   explicit BrowserHost(int viewport_cells = 0);
   ~BrowserHost() override;
-  BrowserHost(const BrowserHost&) = delete;
-  BrowserHost& operator=(const BrowserHost&) = delete;
 
   // The one host of the page, to which its key events go.
   static BrowserHost* current() { return current_; }

@@ -34,6 +34,9 @@ struct KeyboardGone : std::runtime_error {
 class Host {
  public:
   virtual ~Host() = default;
+  // A host stands for the one machine the program runs on: never copied.
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   // --- the display -----------------------------------------------------------
   // The display's geometry; nullopt for a display set-up failure (a terminal
@@ -84,6 +87,9 @@ class Host {
   // did not run; safe to call more than once.
   virtual void restore_break_checking() = 0;
   [[noreturn]] virtual void exit(int code) = 0;
+
+ protected:
+  Host() = default;
 };
 
 }  // namespace loncalc::pc

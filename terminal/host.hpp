@@ -25,8 +25,6 @@ class TerminalHost : public pc::Host {
   // failure.
   explicit TerminalHost(int viewport_cells = 0);
   ~TerminalHost() override;
-  TerminalHost(const TerminalHost&) = delete;
-  TerminalHost& operator=(const TerminalHost&) = delete;
 
   std::optional<pc::DisplayState> display() override { return display_; }
   void attach(pc::Screen& page) override;

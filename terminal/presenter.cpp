@@ -86,19 +86,16 @@ int Presenter::view_columns() const {
 // A terminal smaller than the page shows the part of it that the PC's view
 // rule gives.
 void Presenter::follow_cursor() {
-  const ViewPlace shown{view_top_, view_left_};
-  const ViewPlace place = pc::follow_cursor(screen_, shown, view_rows(), view_columns());
-  if (place == shown) return;
-  view_top_ = place.top;
-  view_left_ = place.left;
-  shadow_valid_ = false;  // the whole part is sent at its new place
+  const ViewPlace place = pc::follow_cursor(screen_, view_, view_rows(), view_columns());
+  if (place != view_) shadow_valid_ = false;  // the whole part is sent at its new place
+  view_ = place;
 }
 
 std::optional<Presenter::Position> Presenter::on_terminal(int page_row, int page_column) const {
-  if (page_row < view_top_ || page_row > view_bottom() || page_column < view_left_ ||
+  if (page_row < view_.top || page_row > view_bottom() || page_column < view_.left ||
       page_column > view_right())
     return std::nullopt;
-  return Position{page_row - view_top_ + 1, page_column - view_left_ + 1};
+  return Position{page_row - view_.top + 1, page_column - view_.left + 1};
 }
 
 void Presenter::forget_terminal_state() {
@@ -132,8 +129,8 @@ void Presenter::take_over() {
   screen_.take_scrolls();  // the grid is compared whole against the blank terminal
   screen_.take_changes();
   find_lowest_row_in_use(screen_.height());
-  for (int row = view_top_; row <= view_bottom(); ++row)
-    send_row(out, row, view_left_, view_right());
+  for (int row = view_.top; row <= view_bottom(); ++row)
+    send_row(out, row, view_.left, view_right());
   if (screen_.cursor_shape() == CursorShape::hidden) {
     out.insert(0, kHideCursor);
     cursor_visible_ = false;
@@ -210,7 +207,7 @@ void Presenter::restore(int print_row, int print_column) {
 // that is below the terminal's last row, the terminal moves up by a line
 // (after the colours are reset, so that the new row is in the shell's).
 std::string Presenter::hand_back_sequence() const {
-  const int row = std::clamp(lowest_in_use_ - view_top_ + 2, 1, view_rows() + 1);
+  const int row = std::clamp(lowest_in_use_ - view_.top + 2, 1, view_rows() + 1);
   if (row <= terminal_rows_) return give_back_sequence(row, 1);
   return give_back_sequence(terminal_rows_, 1) + "\n";
 }

@@ -48,16 +48,15 @@ class WindowsHost : public pc::Host {
   // On the Windows console itself (the Windows build only).
   explicit WindowsHost(int viewport_cells) : WindowsHost(win32_console_api(), viewport_cells) {}
   ~WindowsHost() override;
-  WindowsHost(const WindowsHost&) = delete;
-  WindowsHost& operator=(const WindowsHost&) = delete;
 
+  // The page is drawn by the painter, once the display is taken over.
+  bool page_shown_from_start() const override { return false; }
   std::optional<pc::DisplayState> display() override { return display_; }
   void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
-  bool page_shown_from_start() const override { return false; }
-  void write_plain(char32_t character) override;
   void bell() override;
+  void write_plain(char32_t character) override;
 
   bool key_waiting() override;
   pc::Key read_key() override;

@@ -9,21 +9,8 @@
 #include "pc/scan_codes.hpp"
 
 namespace loncalc::windows {
-using pc::alt_form;
-using pc::control_key;
-using pc::ctrl_form;
-using pc::function_named;
-using pc::kAlt;
-using pc::kCtrl;
-using pc::Key;
-using pc::keypad_digit_scan;
-using pc::kShift;
-using pc::Named;
-using pc::pc_key;
-using pc::printable_scan;
-using pc::unicode_to_cp437;
-namespace control = pc::control;
-namespace scan = pc::scan;
+// The PC's keys, key forms and codes, onto which this file maps its keys.
+using namespace pc;
 
 namespace {
 

@@ -66,17 +66,6 @@ int PagePainter::view_columns() const {
   return std::min(window_columns_, page_.width());
 }
 
-// A window smaller than the page shows the part of it that the PC's view
-// rule gives.
-void PagePainter::follow_cursor() {
-  const ViewPlace shown{view_top_, view_left_};
-  const ViewPlace place = pc::follow_cursor(page_, shown, view_rows(), view_columns());
-  if (place == shown) return;
-  view_top_ = place.top;
-  view_left_ = place.left;
-  shown_valid_ = false;
-}
-
 Cell& PagePainter::shown(int row, int column) {
   return shown_[static_cast<std::size_t>((row - 1) * page_.width() + column - 1)];
 }
@@ -112,12 +101,20 @@ void PagePainter::flush() {
   for (const Scroll& s : page_.take_scrolls())
     for (int row = s.top; row <= s.bottom; ++row) dirty[static_cast<std::size_t>(row)] = true;
   for (const RowChange& c : page_.take_changes()) dirty[static_cast<std::size_t>(c.row)] = true;
-  const int bottom = view_top_ + view_rows() - 1;
-  const int right = view_left_ + view_columns() - 1;
-  for (int row = view_top_; row <= bottom; ++row)
-    if (dirty[static_cast<std::size_t>(row)]) paint_row(row, view_left_, right);
+  const int bottom = view_.top + view_rows() - 1;
+  const int right = view_.left + view_columns() - 1;
+  for (int row = view_.top; row <= bottom; ++row)
+    if (dirty[static_cast<std::size_t>(row)]) paint_row(row, view_.left, right);
   shown_valid_ = true;
   send_cursor();
+}
+
+// A window smaller than the page shows the part of it that the PC's view
+// rule gives.
+void PagePainter::follow_cursor() {
+  const ViewPlace place = pc::follow_cursor(page_, view_, view_rows(), view_columns());
+  if (place != view_) shown_valid_ = false;  // drawn again whole at its new place
+  view_ = place;
 }
 
 // The row's columns that differ from what the console shows, in one write.
@@ -134,14 +131,14 @@ void PagePainter::paint_row(int page_row, int first, int last) {
     cells.push_back(console_cell(cell));
     shown(page_row, column) = cell;
   }
-  console_.write_cells(top_ + page_row - view_top_, left_ + first - view_left_, cells);
+  console_.write_cells(top_ + page_row - view_.top, left_ + first - view_.left, cells);
 }
 
 void PagePainter::send_cursor() {
   const ConsoleCursorLook look = console_cursor_look(page_.cursor_shape(), found_look_);
   if (look.visible) {
-    const std::pair<int, int> at{top_ + page_.cursor_row() - view_top_,
-                                 left_ + page_.cursor_column() - view_left_};
+    const std::pair<int, int> at{top_ + page_.cursor_row() - view_.top,
+                                 left_ + page_.cursor_column() - view_.left};
     if (cursor_at_ != at) console_.set_cursor_position(at.first, at.second);
     cursor_at_ = at;
   }
@@ -158,7 +155,7 @@ void PagePainter::restore(int print_row, int print_column, std::uint16_t found_a
 
 void PagePainter::hand_back(std::uint16_t found_attributes) {
   if (!taken_over_) return;
-  const int below = std::clamp(lowest_row_in_use(page_) - view_top_ + 1, 0, view_rows());
+  const int below = std::clamp(lowest_row_in_use(page_) - view_.top + 1, 0, view_rows());
   console_.set_text_attributes(found_attributes);
   console_.set_cursor_look(found_look_);
   if (top_ + below < buffer_rows_) {

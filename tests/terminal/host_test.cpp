@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/platform.hpp"
+#include "support/pc_on_host.hpp"
 #include "support/pty_run.hpp"
 #include "terminal/posix_io.hpp"
 
@@ -34,23 +35,8 @@ using test::Side;
 
 constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
 
-// The PC on the terminal host, as main.cpp puts them together.
-struct TerminalPc {
-  explicit TerminalPc(int viewport_cells = 0) : host(viewport_cells), platform(host) {}
-  TerminalHost host;
-  Platform platform;
-};
-
-// The PC set up as start-up leaves it, a marked cell on the screen.
-void take_terminal(Platform& platform) {
-  platform.switch_break_checking_off();
-  platform.take_over_display();
-  platform.screen().fill_rows(1, platform.screen().height(), 0x07);
-  platform.screen().put(3, 3, Cell{'Q', 0x1E});
-  platform.screen().set_cursor(4, 1);
-  platform.screen().set_cursor_shape(CursorShape::underline);
-  platform.present();
-}
+using TerminalPc = test::PcOn<TerminalHost>;
+const auto take_terminal = test::take_display;
 
 // The child of the stop, continue and resize tests: takes the terminal,
 // says so, and ends with 0 when the key it then reads is 'x'.
