@@ -41,6 +41,7 @@ class BrowserHost : public pc::Host {
   bool key_waiting() override { return !queue_.empty(); }
   pc::Key read_key() override;
   void discard_keys() override { queue_.clear(); }
+  void show_entry(std::string_view line, std::size_t cursor) override;
   void pause(std::chrono::milliseconds length) override;
 
   // The page is the console: there is no redirected input or output.
@@ -63,6 +64,10 @@ class BrowserHost : public pc::Host {
   pc::Screen* page_ = nullptr;
   std::deque<pc::Key> queue_;
   std::vector<std::uint32_t> frame_;  // the cells as the page draws them
+  // The line editor's line (code points) and cursor, until the next key.
+  std::vector<std::uint32_t> entry_;
+  int entry_cursor_ = 0;
+  bool entry_shown_ = false;
 };
 
 }  // namespace loncalc::browser

@@ -20,6 +20,18 @@ using pc::Screen;
 
 namespace {
 
+// The key modes to set again with a repaint after a stop and continue.
+std::string_view key_modes_after(KeyModesAfterStop stop) {
+  switch (stop) {
+    case KeyModesAfterStop::given_back:
+      return key_modes_for_the_run;
+    case KeyModesAfterStop::left:
+      return key_modes_again;
+    default:
+      return {};
+  }
+}
+
 std::uint8_t erase_character_of(int fd) {
   termios modes{};
   if (fd < 0 || ::tcgetattr(fd, &modes) != 0) return default_erase_character;
@@ -92,7 +104,7 @@ void TerminalHost::flush(bool whole) {
     if (whole) {
       const DisplaySize size = terminal_size(terminal_.fd);
       presenter_->resize(size.rows, size.columns);
-      presenter_->repaint();
+      presenter_->repaint(key_modes_after(take_key_modes_after_stop()));
     } else {
       presenter_->flush();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Terminal input bytes decoded into PC keys: the escape sequences of xterm,
-// tmux, rxvt and the Linux console (with the xterm modifier parameter), UTF-8
-// text mapped to code page 437, and the control bytes as the PC's Ctrl keys.
+// tmux, rxvt, st and the Linux console (with the xterm modifier parameter),
+// the VT100 keypad's forms of keypad transmit mode, UTF-8 text mapped to code
+// page 437, and the control bytes as the PC's Ctrl keys.
 // Pure: no time and no input of its own. A lone Esc is told from the start of
 // a sequence by the caller, who waits a little while has_partial() holds and
 // then calls timeout().

@@ -8,6 +8,7 @@
 #include "pc/view_place.hpp"
 #include "terminal/posix_io.hpp"
 #include "terminal/presenter_sequences.hpp"
+#include "terminal/terminal_modes.hpp"
 
 namespace loncalc::terminal {
 using pc::blank;
@@ -44,10 +45,11 @@ std::string_view cursor_shape_sequence(CursorShape shape) {
 
 // The bytes that give the terminal back to the user with the cursor at
 // (row, column): the terminal's default cursor shape, the cursor shown, the
-// terminal's colours reset. The cells on the screen keep their colours.
+// terminal's colours reset, its key modes given back. The cells on the
+// screen keep their colours.
 std::string give_back_in_place() {
   return std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
-         std::string(kShowCursor) + std::string(kResetColours);
+         std::string(kShowCursor) + std::string(kResetColours) + std::string(key_modes_given_back);
 }
 
 std::string give_back_sequence(int row, int column) {
@@ -122,7 +124,7 @@ void Presenter::take_over() {
   resized_ = false;
   forget_terminal_state();
   follow_cursor();
-  std::string out;
+  std::string out(key_modes_for_the_run);
   clear_terminal(out);
   std::fill(shadow_.begin(), shadow_.end(), Cell{});
   shadow_valid_ = true;
@@ -132,7 +134,7 @@ void Presenter::take_over() {
   for (int row = view_.top; row <= view_bottom(); ++row)
     send_row(out, row, view_.left, view_right());
   if (screen_.cursor_shape() == CursorShape::hidden) {
-    out.insert(0, kHideCursor);
+    out.insert(key_modes_for_the_run.size(), kHideCursor);
     cursor_visible_ = false;
   } else {
     send_cursor(out);
@@ -173,10 +175,10 @@ void Presenter::send(std::string out, bool waiting) {
   if (!out.empty()) output_.write(out);
 }
 
-void Presenter::repaint() {
+void Presenter::repaint(std::string_view first) {
   if (!taken_over_) return;
   forget_terminal_state();
-  std::string out;
+  std::string out(first);
   if (resized_) clear_terminal(out);
   resized_ = false;
   send(std::move(out), true);

@@ -48,8 +48,9 @@ class Presenter {
   Presenter(pc::Screen& screen, TerminalOutput& output, int terminal_columns,
             int terminal_rows = 0);
 
-  // Blanks the terminal's rows (every column, also those beyond the screen's
-  // width) and starts mirroring the grid; the grid is sent in the same write.
+  // Sets the terminal's key modes for the run, blanks the terminal's rows
+  // (every column, also those beyond the screen's width) and starts
+  // mirroring the grid; the grid is sent in the same write.
   void take_over();
   bool taken_over() const { return taken_over_; }
 
@@ -61,8 +62,9 @@ class Presenter {
   // Sends everything again: the terminal's contents are unknown (after a stop
   // and continue, or a resize). Columns beyond the screen's width are left,
   // unless the size changed since the last repaint: then the terminal is
-  // cleared whole first.
-  void repaint();
+  // cleared whole first. `first` goes out first in the same write (the
+  // terminal's modes set again after a stop).
+  void repaint(std::string_view first = {});
   // The terminal's size now; a size of 0 (unknown) keeps the last one. While
   // the terminal is smaller than the page, it shows the part of the page that
   // holds the cursor; the next flush or repaint shows the change. A terminal
@@ -75,7 +77,8 @@ class Presenter {
   // The bytes that give the terminal back now: the terminal's cursor at
   // column 1 of the row after the lowest row that holds anything (a line fed
   // at the bottom row when that row is below the terminal), the default
-  // cursor shape, the cursor shown, the colours reset.
+  // cursor shape, the cursor shown, the colours reset, the key modes given
+  // back.
   std::string hand_back_sequence() const;
   // The same without the cursor's move, for a terminal that the shell has
   // written to since the last repaint: its cursor is below everything then.

@@ -165,6 +165,9 @@ TEST(BrowserKeys, TypedCharactersAreTheTerminalsKeys) {
     EXPECT_EQ(text_of(got), text_of(terminal_key(byte))) << "character " << byte;
   }
   for (char32_t c = U'a'; c <= U'z'; ++c) {
+    // Except Ctrl-J: a terminal's LF may be a keypad's Enter (alacritty), and
+    // is taken as that; the browser tells the two apart.
+    if (c == U'j') continue;
     const std::string byte(1, static_cast<char>(c - U'a' + 1));
     const auto got = pc_key_of_event(event("Unidentified", c, kCtrl));
     EXPECT_EQ(text_of(got), text_of(terminal_key(byte))) << "Ctrl-" << static_cast<char>(c);
