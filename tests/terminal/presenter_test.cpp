@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/plain_text.hpp"
+#include "pc/rows_in_use.hpp"
 #include "pc/screen.hpp"
 #include "support/virtual_terminal.hpp"
 
@@ -117,6 +118,16 @@ TEST(PresenterCells, RandomEditsOverManyFlushes) {
       m.presenter.flush();
       ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "round " << round;
       ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "round " << round;
+      // The lowest row in use, which the presenter keeps up to date through
+      // the changes and scrolls, is the PC's.
+      const int below = pc::lowest_row_in_use(m.screen) + 1;
+      const std::string hand_back = m.presenter.hand_back_sequence();
+      if (below <= height) {
+        ASSERT_TRUE(hand_back.starts_with("\x1b[" + std::to_string(below) + ";1H"))
+            << "round " << round << ": " << ::testing::PrintToString(hand_back);
+      } else {
+        ASSERT_TRUE(hand_back.ends_with("\n")) << "round " << round;
+      }
     }
   }
 }
