@@ -2,9 +2,7 @@
 
 #include <emscripten.h>
 
-#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
-#include "pc/teletype.hpp"
 
 // The page's side (web/loncalc-page.js provides Module.page). JavaScript, not
 // C++: kept out of the formatter's hands.
@@ -42,7 +40,6 @@ using pc::Key;
 using pc::Screen;
 using pc::Scroll;
 using pc::unicode_to_cp437;
-namespace control = pc::control;
 
 namespace {
 

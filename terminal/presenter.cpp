@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/control_codes.hpp"
-#include "pc/cp437.hpp"
 #include "pc/rows_in_use.hpp"
 #include "pc/view_place.hpp"
 #include "terminal/posix_io.hpp"
@@ -13,7 +11,6 @@
 namespace loncalc::terminal {
 using pc::blank;
 using pc::Cell;
-using pc::cp437_to_unicode;
 using pc::CursorShape;
 using pc::lowest_row_in_use;
 using pc::normal_attribute;
@@ -21,7 +18,6 @@ using pc::row_in_use;
 using pc::Screen;
 using pc::Scroll;
 using pc::ViewPlace;
-namespace control = pc::control;
 
 namespace {
 

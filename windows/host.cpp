@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/display.hpp"
 #include "windows/keys.hpp"
 
 namespace loncalc::windows {
-using pc::cp437_to_unicode;
 using pc::ctrl_break_key;
 using pc::default_height;
 using pc::default_width;
@@ -18,7 +16,6 @@ using pc::Key;
 using pc::KeyboardGone;
 using pc::Screen;
 using pc::unicode_to_cp437;
-namespace control = pc::control;
 
 namespace {
 

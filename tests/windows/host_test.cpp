@@ -9,11 +9,9 @@
 namespace loncalc::windows {
 using pc::Cell;
 using pc::ctrl_break_key;
-using pc::CursorShape;
 using pc::DisplayState;
 using pc::Key;
 using pc::KeyboardGone;
-using pc::Platform;
 
 namespace {
 
