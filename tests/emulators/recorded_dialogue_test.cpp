@@ -84,6 +84,8 @@ TEST_P(RecordedDialogue, ShowsTheDialoguesNumbers) {
         << context;
   }
   EXPECT_EQ(screen.bells(), dialogue.bells) << "bells\n" << context;
+  // Keys left over: the dialogue ended before its last key.
+  EXPECT_EQ(printable(recording_.keys_after_the_end), "") << context;
   EXPECT_TRUE(screen.screen_contains(dialogue.breaks() ? kHitAnyKey : kFinish)) << context;
   if (!dialogue.shows.empty()) {
     EXPECT_TRUE(screen.screen_contains(dialogue.shows)) << context;
@@ -124,6 +126,10 @@ TEST(KeyModesGivenBack, EachModeTurnedOnMustBeTurnedOff) {
       {"\x1b[?1;1036htext\x1b[?1;1036l\x1b[?25h", ""},
       {"\x1b=\x1b>\x1b=", "keypad transmit (ESC =); "},
       {"\x1b[?25l\x1b[?1049h", "alternate screen (CSI ? 1049 h); "},
+      // Saved and restored: as before the program, whatever that was.
+      {"\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=text\x1b[?1l\x1b>\x1b[?1036r", ""},
+      {"\x1b[?1036s\x1b[?1036htext\x1b[?1l\x1b>", "Meta as Esc (CSI ? 1036 h); "},
+      {"\x1b[?1036h\x1b[?1036s\x1b[?1036ltext\x1b[?1036r", "Meta as Esc (CSI ? 1036 h); "},
   };
   for (const auto& c : cases)
     EXPECT_EQ(key_modes_left_on(c.output), c.left_on) << printable(c.output);

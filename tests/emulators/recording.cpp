@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 
 namespace loncalc::test {
@@ -47,6 +48,7 @@ Recording load_recording(const fs::path& folder) {
   const std::string screen_log = contents(folder / "screen.log");
   recording.output = without_script_lines(screen_log);
   recording.keys = without_script_lines(contents(folder / "keys.log"));
+  recording.keys_after_the_end = contents(folder / "typed-after-the-end");
   recording.columns = header_number(screen_log, "COLUMNS");
   recording.rows = header_number(screen_log, "LINES");
   recording.modes_before = first_line(contents(folder / "stty.before"));
@@ -81,9 +83,12 @@ std::string key_modes_left_on(const std::string& output) {
       {1006, "mouse reports (CSI ? 1006 h)"},     {1036, "Meta as Esc (CSI ? 1036 h)"},
       {1039, "Alt as Esc (CSI ? 1039 h)"},        {1047, "alternate screen (CSI ? 1047 h)"},
       {1049, "alternate screen (CSI ? 1049 h)"},  {2004, "bracketed paste (CSI ? 2004 h)"}};
-  std::map<int, bool> on;
+  // A mode's state: on, off, or as it was before the program (absent);
+  // CSI ? n s saves it and CSI ? n r restores it, as xterm does.
+  std::map<int, std::optional<bool>> on;
+  std::map<int, std::optional<bool>> saved;
   bool keypad_transmit = false;
-  const std::regex mode_or_keypad("\x1b\\[\\?([0-9;]+)([hl])|\x1b([=>])");
+  const std::regex mode_or_keypad("\x1b\\[\\?([0-9;]+)([hlsr])|\x1b([=>])");
   for (std::sregex_iterator it(output.begin(), output.end(), mode_or_keypad), end; it != end;
        ++it) {
     const std::smatch& match = *it;
@@ -91,19 +96,24 @@ std::string key_modes_left_on(const std::string& output) {
       keypad_transmit = match[3].str() == "=";
       continue;
     }
-    const bool set = match[2].str() == "h";
+    const char action = match[2].str().front();
     const std::string numbers = match[1].str();
     std::size_t from = 0;
     while (from <= numbers.size()) {
       const auto to = std::min(numbers.find(';', from), numbers.size());
-      if (to > from) on[std::stoi(numbers.substr(from, to - from))] = set;
+      if (to > from) {
+        const int mode = std::stoi(numbers.substr(from, to - from));
+        if (action == 'h' || action == 'l') on[mode] = action == 'h';
+        if (action == 's') saved[mode] = on[mode];
+        if (action == 'r') on[mode] = saved[mode];
+      }
       from = to + 1;
     }
   }
   std::string left_on;
   if (keypad_transmit) left_on += "keypad transmit (ESC =); ";
-  for (const auto& [mode, is_on] : on)
-    if (is_on && kOffAtRest.contains(mode)) left_on += kOffAtRest.at(mode) + "; ";
+  for (const auto& [mode, state] : on)
+    if (state.value_or(false) && kOffAtRest.contains(mode)) left_on += kOffAtRest.at(mode) + "; ";
   return left_on;
 }
 
