@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,18 +36,23 @@ void PrintTo(const Typed& typed, std::ostream* out) {
   *out << typed.folder.string();
 }
 
-// Every dialogue of the table for every emulator that has a folder in the
-// run folder, recorded or not (a dialogue never recorded fails).
-std::vector<Typed> typed_dialogues() {
+// The emulators' folders in the run folder that LONCALC_EMULATOR_RUNS names.
+std::vector<fs::path> emulators_recorded() {
   const char* runs = std::getenv("LONCALC_EMULATOR_RUNS");
-  std::vector<Typed> typed;
-  if (runs == nullptr || *runs == '\0' || !fs::is_directory(runs)) return typed;
   std::vector<fs::path> emulators;
+  if (runs == nullptr || *runs == '\0' || !fs::is_directory(runs)) return emulators;
   for (const auto& entry : fs::directory_iterator(runs))
     if (entry.is_directory()) emulators.push_back(entry.path());
   std::sort(emulators.begin(), emulators.end());
+  return emulators;
+}
+
+// Every dialogue of the table for every emulator that has a folder in the
+// run folder, recorded or not (a dialogue never recorded fails).
+std::vector<Typed> typed_dialogues() {
+  std::vector<Typed> typed;
   const auto dialogues = load_dialogues(dialogue_table_path());
-  for (const auto& emulator : emulators)
+  for (const auto& emulator : emulators_recorded())
     for (const auto& dialogue : dialogues) typed.push_back({emulator / dialogue.name, dialogue});
   return typed;
 }
@@ -112,6 +119,35 @@ std::string named(const testing::TestParamInfo<Typed>& info) {
 INSTANTIATE_TEST_SUITE_P(Emulators, RecordedDialogue, testing::ValuesIn(typed_dialogues()), named);
 // Without a run folder (as ctest runs this program) there is nothing to check.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecordedDialogue);
+
+// The keys each emulator sent with no program running, before the first
+// dialogue and after the last (scripts/test-emulators types the same keys
+// both times): a mode left on changes them (Home as SS3 H, the keypad's
+// Enter as SS3 M, Alt-2 as ESC 2 where it was 8-bit).
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class EmulatorKeys : public testing::TestWithParam<fs::path> {};
+
+TEST_P(EmulatorKeys, SameAfterTheDialoguesAsBefore) {
+  const std::string before = file_text(GetParam() / "keys-before" / "keys");
+  const std::string after = file_text(GetParam() / "keys-after" / "keys");
+  ASSERT_NE(before, "") << "no keys read before the dialogues";
+  EXPECT_EQ(printable(after), printable(before));
+}
+
+std::string emulator_named(const testing::TestParamInfo<fs::path>& info) {
+  std::string emulator = info.param.filename().string();
+  for (char& c : emulator)
+    if (c == '-') c = '_';
+  return emulator;
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorKeys, testing::ValuesIn(emulators_recorded()),
+                         emulator_named);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EmulatorKeys);
 
 TEST(KeyModesGivenBack, EachModeTurnedOnMustBeTurnedOff) {
   struct Case {
