@@ -19,19 +19,29 @@ export const ENGINE = process.env.LONCALC_ENGINE || 'chromium';
 // The probe's list and the engine's own reports of the page.
 const probeProblems = (page) => page.evaluate(() => window.loncalcProblems_ || ['the probe did not run']);
 
+// One tab for every page, as in WebKit: a new document for each, a tab
+// made only once (making one is most of a page's cost in Firefox).
 function puppeteerEngine(name, version, browser, close) {
+  let tab = null;
+  let seen = [];
   return {
-    name, version, scales: [1, 2, 3], close,
+    name, version, close,
     async newPage(url, { width, height, scale = 1 }) {
-      const page = await browser.newPage();
-      await page.setViewport({ width, height, deviceScaleFactor: scale });
-      const seen = [];
-      page.on('pageerror', (e) => seen.push(`exception: ${e}`));
-      page.on('console', (m) => { if (m.type() === 'error') seen.push(`console: ${m.text()}`); });
-      await page.evaluateOnNewDocument(probeSource);
-      await page.goto(url);
-      page.problems = async () => [...seen, ...await probeProblems(page)];
-      return page;
+      if (!tab) {
+        tab = await browser.newPage();
+        tab.on('pageerror', (e) => seen.push(`exception: ${e}`));
+        tab.on('console', (m) => { if (m.type() === 'error') seen.push(`console: ${m.text()}`); });
+        await tab.evaluateOnNewDocument(probeSource);
+        tab.problems = async () => [...seen, ...await probeProblems(tab)];
+        // The page is left, not closed: a new document comes next. Mid-run
+        // the page asks before it is left: the test leaves anyway.
+        tab.close = async () => {};
+        tab.on('dialog', (dialog) => dialog.accept().catch(() => {}));
+      }
+      await tab.setViewport({ width, height, deviceScaleFactor: scale });
+      seen = [];
+      await tab.goto(url);
+      return tab;
     },
   };
 }

@@ -201,6 +201,52 @@ describe(`the colours (${ENGINE})`, () => {
   });
 });
 
+describe(`the console (${ENGINE})`, () => {
+  test('a whole run has no console error; an inline style is refused and seen', async () => {
+    const page = await openPage();
+    await runDialogue(page, '23', '59', '59.99');
+    await answer(page, 21, FINISH, '');
+    await waitForEnd(page);
+    assert.deepEqual(await page.problems(), []);
+    // What the page's policy refuses is seen: so is any other fault.
+    const refused = await page.evaluate(() => new Promise((resolveRefused) => {
+      document.addEventListener('securitypolicyviolation', (e) => resolveRefused(e.violatedDirective), { once: true });
+      const style = document.createElement('style');
+      style.textContent = 'body { color: red; }';
+      document.head.appendChild(style);
+    }));
+    assert.match(refused, /^style-src/);
+    assert.ok((await page.problems()).some((p) => /policy violation: style-src/.test(p)), 'the violation is recorded');
+    await page.close();
+  });
+});
+
+describe(`the single-file page (${ENGINE})`, () => {
+  // From file:// WebKit's page gets the probe in a copy of the file.
+  let copyDir;
+  const fileAddress = () => {
+    const original = join(WEB_DIR, 'loncalc-single.html');
+    if (engine.name !== 'webkit') return pathToFileURL(original).href;
+    copyDir = mkdtempSync(join(tmpdir(), 'loncalc-single-'));
+    writeFileSync(join(copyDir, 'loncalc-single.html'), pageWithProbe(readFileSync(original, 'utf8')));
+    return pathToFileURL(join(copyDir, 'loncalc-single.html')).href;
+  };
+  after(() => { if (copyDir) rmSync(copyDir, { recursive: true, force: true }); });
+  const places = [['file://', fileAddress], ['a static server', () => `${site.url}loncalc-single.html`]];
+  for (const [where, address] of places) {
+    test(`works from ${where}`, async () => {
+      const page = await openPage(address());
+      assert.equal(await page.evaluate(() => typeof window.loncalcWasm), 'string', 'the module is in the page');
+      await runDialogue(page, '1', '0', '0');
+      await answer(page, 21, FINISH, '');
+      await waitForEnd(page);
+      assert.match((await readScreen(page)).rows[15].text.trimEnd(), /Degrees \.+ +15$/);
+      assert.deepEqual(await page.problems(), []);
+      await page.close();
+    });
+  }
+});
+
 // Each row's text from its first cell to its last, the box, the cursor and
 // the cell under it, as drawn (transforms included).
 function measureGrid() {
@@ -247,6 +293,9 @@ describe(`each row's cells fill the screen box (${ENGINE})`, () => {
     ['a full HD screen', { width: 1920, height: 1080, scale: 2 }],
     ['a 4K screen', { width: 3840, height: 2160, scale: 1 }],
   ];
+  // By scale: WebKit starts a browser for each (and these tests come last,
+  // after the ones at scale 1).
+  views.sort(([, a], [, b]) => a.scale - b.scale);
   const shot = (view) => view.width <= 390 || view.width >= 3840;
   for (const [name, view] of views) {
     for (const columns of [80, 40]) {
@@ -272,51 +321,5 @@ describe(`each row's cells fill the screen box (${ENGINE})`, () => {
         await page.close();
       });
     }
-  }
-});
-
-describe(`the console (${ENGINE})`, () => {
-  test('a whole run has no console error; an inline style is refused and seen', async () => {
-    const page = await openPage();
-    await runDialogue(page, '23', '59', '59.99');
-    await answer(page, 21, FINISH, '');
-    await waitForEnd(page);
-    assert.deepEqual(await page.problems(), []);
-    // What the page's policy refuses is seen: so is any other fault.
-    const refused = await page.evaluate(() => new Promise((resolveRefused) => {
-      document.addEventListener('securitypolicyviolation', (e) => resolveRefused(e.violatedDirective), { once: true });
-      const style = document.createElement('style');
-      style.textContent = 'body { color: red; }';
-      document.head.appendChild(style);
-    }));
-    assert.match(refused, /^style-src/);
-    assert.ok((await page.problems()).some((p) => /policy violation: style-src/.test(p)), 'the violation is recorded');
-    await page.close();
-  });
-});
-
-describe(`the single-file page (${ENGINE})`, () => {
-  // From file:// WebKit's page gets the probe in a copy of the file.
-  let copyDir;
-  const fileAddress = () => {
-    const original = join(WEB_DIR, 'loncalc-single.html');
-    if (engine.name !== 'webkit') return pathToFileURL(original).href;
-    copyDir = mkdtempSync(join(tmpdir(), 'loncalc-single-'));
-    writeFileSync(join(copyDir, 'loncalc-single.html'), pageWithProbe(readFileSync(original, 'utf8')));
-    return pathToFileURL(join(copyDir, 'loncalc-single.html')).href;
-  };
-  after(() => { if (copyDir) rmSync(copyDir, { recursive: true, force: true }); });
-  const places = [['file://', fileAddress], ['a static server', () => `${site.url}loncalc-single.html`]];
-  for (const [where, address] of places) {
-    test(`works from ${where}`, async () => {
-      const page = await openPage(address());
-      assert.equal(await page.evaluate(() => typeof window.loncalcWasm), 'string', 'the module is in the page');
-      await runDialogue(page, '1', '0', '0');
-      await answer(page, 21, FINISH, '');
-      await waitForEnd(page);
-      assert.match((await readScreen(page)).rows[15].text.trimEnd(), /Degrees \.+ +15$/);
-      assert.deepEqual(await page.problems(), []);
-      await page.close();
-    });
   }
 });
