@@ -1,7 +1,7 @@
 // Run at build time in the page's build folder: makes the page in one file
 // (loncalc-single.html: the style sheet, the script and the module inlined,
 // for file:// and any static host) and the table of the published files'
-// sizes (sizes.md, gzipped as a server sends them), which the README shows.
+// sizes (sizes.md, gzipped as a server sends them), which doc/hosts.md shows.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
