@@ -90,7 +90,13 @@ export async function launchWebKit({ scale = 1 } = {}) {
   let driverOutput = '';
   driver.stderr.on('data', (d) => { driverOutput += d; });
   const base = `http://127.0.0.1:${port}`;
-  const stop = () => { driver.kill(); x.stop(); };
+  // Gone with the test's process, however it ends.
+  const stop = () => {
+    process.off('exit', stop);
+    driver.kill();
+    x.stop();
+  };
+  process.on('exit', stop);
   try {
     await until('WebKitWebDriver', () => command(base, 'GET', '/status').then((s) => s.ready, () => false));
     const session = await command(base, 'POST', '/session', { capabilities: { alwaysMatch: {
