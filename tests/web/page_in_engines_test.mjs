@@ -185,6 +185,7 @@ describe(`the colours (${ENGINE})`, () => {
     await page.keyboard.press('Insert');
     await page.waitForFunction(() => document.getElementById('screen').dataset.cursorShape === 'block',
       { polling: 'mutation', timeout: 20000 });
+    // Firefox lays out in 1/60 px: the two heights may differ in the 5th decimal.
     assert.ok(Math.abs(await cursorHeight() - cellHeight) < 0.01, 'a block in insert mode');
     // It blinks (held at a moment of each half), in the foreground colour of
     // its cell: light grey, the cell after the prompt is still the cleared 07.
