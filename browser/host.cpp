@@ -2,9 +2,7 @@
 
 #include <emscripten.h>
 
-#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
-#include "pc/teletype.hpp"
 
 // The page's side (web/loncalc-page.js provides Module.page). JavaScript, not
 // C++: kept out of the formatter's hands.
@@ -42,7 +40,6 @@ using pc::Key;
 using pc::Screen;
 using pc::Scroll;
 using pc::unicode_to_cp437;
-namespace control = pc::control;
 
 namespace {
 
@@ -69,7 +66,7 @@ int shape_number(CursorShape shape) {
 
 BrowserHost* BrowserHost::current_ = nullptr;
 
-BrowserHost::BrowserHost() : display_(page_display()) {
+BrowserHost::BrowserHost(int) : display_(page_display()) {
   current_ = this;
 }
 
@@ -126,10 +123,10 @@ Key BrowserHost::read_key() {
   return key;
 }
 
-void BrowserHost::pause() {
+void BrowserHost::pause(std::chrono::milliseconds length) {
   present();
   sound_pending_bell();
-  emscripten_sleep(50);
+  emscripten_sleep(static_cast<unsigned>(length.count()));
 }
 
 std::vector<std::string> BrowserHost::environment() {
@@ -141,17 +138,6 @@ std::vector<std::string> BrowserHost::environment() {
     entry += static_cast<char>(code.value_or('?'));
   }
   return {entry};
-}
-
-void BrowserHost::write_plain(std::uint8_t code) {
-  if (code == control::bell) {
-    present();
-    bell();
-    return;
-  }
-  if (page_ == nullptr) return;
-  teletype(*page_, code);
-  if (code == control::carriage_return || code == control::line_feed) present();
 }
 
 void BrowserHost::bell() {

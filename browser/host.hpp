@@ -4,6 +4,7 @@
 // give. The page's script (web/) does the drawing, the
 // tone and the key events; the waits for a key suspend the program while the
 // page runs (Asyncify), so the program above this floor stays synchronous.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -18,10 +19,9 @@ namespace loncalc::browser {
 
 class BrowserHost : public pc::Host {
  public:
-  BrowserHost();
+  // The page always holds the dialogue's longest entry: its size is fixed.
+  explicit BrowserHost(int viewport_cells = 0);
   ~BrowserHost() override;
-  BrowserHost(const BrowserHost&) = delete;
-  BrowserHost& operator=(const BrowserHost&) = delete;
 
   // The one host of the page, to which its key events go.
   static BrowserHost* current() { return current_; }
@@ -32,22 +32,24 @@ class BrowserHost : public pc::Host {
   void attach(pc::Screen& page) override { page_ = &page; }
   void take_over_display() override {}
   void present() override;
-  // The page is shown from the start: plain text goes onto it too.
-  void write_plain(std::uint8_t code) override;
+  // The page is shown from the start: the console's output goes onto it as
+  // onto a display taken over, and never as plain text.
+  bool page_shown_from_start() const override { return true; }
+  void write_plain(char32_t) override {}
   void bell() override;
 
   bool key_waiting() override { return !queue_.empty(); }
   pc::Key read_key() override;
   void discard_keys() override { queue_.clear(); }
   void show_entry(std::string_view line, std::size_t cursor) override;
-  void pause() override;
+  void pause(std::chrono::milliseconds length) override;
 
   // The page is the console: there is no redirected input or output.
   bool stdout_is_console() override { return true; }
   bool stdin_is_console() override { return true; }
   std::vector<std::string> environment() override;
   pc::InputByte read_stdin_byte() override { return pc::InputByte{}; }
-  bool write_stdout(std::string_view) override { return true; }
+  void write_stdout(std::string_view) override {}
 
   // The page has no break checking to switch off: keys always come as keys.
   void switch_break_checking_off() override {}

@@ -9,21 +9,8 @@
 #include "pc/scan_codes.hpp"
 
 namespace loncalc::browser {
-using pc::alt_form;
-using pc::ctrl_break_key;
-using pc::ctrl_form;
-using pc::kAlt;
-using pc::kCtrl;
-using pc::Key;
-using pc::keypad_digit_scan;
-using pc::keypad_typing_key;
-using pc::kShift;
-using pc::Named;
-using pc::pc_key;
-using pc::printable_scan;
-using pc::unicode_to_cp437;
-namespace control = pc::control;
-namespace scan = pc::scan;
+// The PC's keys, key forms and codes, onto which this file maps its keys.
+using namespace pc;
 
 namespace {
 
@@ -63,8 +50,8 @@ std::optional<Key> editing_key(const BrowserKeyEvent& e) {
   };
   std::optional<Forms> f;
   if (e.code == "Enter") f = Forms{scan::enter, 0x0D, 0x0A};
-  if (e.code == "Backspace") f = Forms{scan::backspace, 0x08, 0x7F};
-  if (e.code == "Escape") f = Forms{scan::esc, 0x1B, 0x1B};
+  if (e.code == "Backspace") f = Forms{scan::backspace, control::backspace, control::del};
+  if (e.code == "Escape") f = Forms{scan::esc, control::escape, control::escape};
   if (e.code == "Tab") {
     if (e.shift || e.ctrl || e.alt) return pc_key(Named::back_tab, modifiers_of(e));
     return Key{scan::tab, 0x09};
@@ -104,7 +91,7 @@ std::optional<Key> keypad_key(const BrowserKeyEvent& e) {
 // A key that types a character: the character in code page 437, on the
 // US-layout key that types it, as the terminal's keyboard delivers it too.
 std::optional<Key> typing_key(const BrowserKeyEvent& e) {
-  if (e.character < 0x20 || e.character == 0x7F) return std::nullopt;
+  if (e.character < 0x20 || e.character == control::del) return std::nullopt;
   if (e.ctrl && !e.alt) {
     if (e.character >= 0x80) return std::nullopt;
     return ctrl_form(static_cast<std::uint8_t>(e.character));

@@ -1,5 +1,6 @@
 #include "console/entry_keys.hpp"
 
+#include "pc/control_codes.hpp"
 #include "pc/scan_codes.hpp"
 
 namespace loncalc::console {
@@ -22,7 +23,6 @@ constexpr KeyMeaning dropped() {
   return {Kind::dropped, 0};
 }
 
-constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kDroppedCharacter = 0xFD;
 constexpr std::uint8_t kNulStandIn = 0xFE;
 
@@ -42,7 +42,7 @@ KeyMeaning control_character(std::uint8_t c) {
     case 0x19:
     case 0x1A:
       return typed(c);
-    case kEscape:
+    case pc::control::escape:
       return editing(edit::erase_line);
     default:
       return editing(c);

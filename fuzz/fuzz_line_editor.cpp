@@ -3,6 +3,7 @@
 // 40 x 3 up; stops when the accepted line passes 255 characters, when the
 // print position leaves the screen, or when the rows do not show the prompt
 // and the line laid out behind it, moved up by the scrolls made on the way.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,8 @@ class ScriptHost : public pc::Host {
   void attach(pc::Screen&) override {}
   void take_over_display() override {}
   void present() override {}
-  void write_plain(std::uint8_t) override {}
+  bool page_shown_from_start() const override { return false; }
+  void write_plain(char32_t) override {}
   void bell() override {}
   bool key_waiting() override { return !current_.empty(); }
   pc::Key read_key() override {
@@ -54,14 +56,14 @@ class ScriptHost : public pc::Host {
     return key;
   }
   void discard_keys() override { current_.clear(); }
-  void pause() override {}
+  void pause(std::chrono::milliseconds) override {}
   bool stdout_is_console() override { return console_out_; }
   bool stdin_is_console() override { return keyboard_; }
   pc::InputByte read_stdin_byte() override {
     if (next_byte_ >= input.size()) return {pc::InputByte::Kind::end, 0};
     return {pc::InputByte::Kind::byte, static_cast<std::uint8_t>(input[next_byte_++])};
   }
-  bool write_stdout(std::string_view) override { return true; }
+  void write_stdout(std::string_view) override {}
   std::vector<std::string> environment() override { return {}; }
   void switch_break_checking_off() override {}
   void restore_display(int, int) override {}

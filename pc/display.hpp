@@ -27,6 +27,6 @@ struct DisplaySize {
 // 3 rows, or a text viewport (every row but the bottom one) of fewer than
 // viewport_cells cells, is no usable display (nullopt). A size that is not
 // known counts as 80 x 25.
-std::optional<DisplayState> geometry_for(DisplaySize size, int viewport_cells = 0);
+[[nodiscard]] std::optional<DisplayState> geometry_for(DisplaySize size, int viewport_cells = 0);
 
 }  // namespace loncalc::pc

@@ -4,6 +4,7 @@
 // the PC and DOS decide on top of them (where a console character goes, the
 // bell, the teletype, DOS's version) is written once, in pc/platform; a host
 // only reads, writes and shows.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,11 +35,14 @@ struct KeyboardGone : std::runtime_error {
 class Host {
  public:
   virtual ~Host() = default;
+  // A host stands for the one machine the program runs on: never copied.
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   // --- the display -----------------------------------------------------------
   // The display's geometry; nullopt for a display set-up failure (a terminal
   // too small). Asked at start-up.
-  virtual std::optional<DisplayState> display() = 0;
+  [[nodiscard]] virtual std::optional<DisplayState> display() = 0;
   // The page this host shows, handed over once before anything is shown.
   virtual void attach(Screen& page) = 0;
   // The first screen statement takes the display over; until then it is left
@@ -46,30 +50,34 @@ class Host {
   virtual void take_over_display() = 0;
   // Shows the page as it stands now.
   virtual void present() = 0;
-  // A character at the console's own cursor before the display is taken over
-  // (CR and LF as line ends, the bell as the bell, any other code as its
-  // glyph).
-  virtual void write_plain(std::uint8_t code) = 0;
+  // True for a display that shows the page from the start (a page in a
+  // browser): the console's output goes onto the page before any take-over.
+  [[nodiscard]] virtual bool page_shown_from_start() const = 0;
+  // A character at the console's own cursor before the display is taken over,
+  // as pc/plain_text gives it: U+0007 the bell, U+000A and U+000D the line
+  // ends, any other a glyph to show.
+  virtual void write_plain(char32_t character) = 0;
   virtual void bell() = 0;  // on a display that was taken over
 
   // --- the keyboard ----------------------------------------------------------
-  virtual bool key_waiting() = 0;   // never blocks
-  virtual Key read_key() = 0;       // waits for a key; throws KeyboardGone
-  virtual void discard_keys() = 0;  // the keyboard flush
-  virtual void pause() = 0;         // the short idle pause of the key wait
+  [[nodiscard]] virtual bool key_waiting() = 0;              // never blocks
+  virtual Key read_key() = 0;                                // waits for a key; throws KeyboardGone
+  virtual void discard_keys() = 0;                           // the keyboard flush
+  virtual void pause(std::chrono::milliseconds length) = 0;  // an idle wait
   // The line editor is about to wait for a key: its line (code page 437) and
   // the cursor's index in it, for a host whose reader of the screen reviews
   // the line being edited (the page's text box). Others have no use for it.
   virtual void show_entry(std::string_view /*line*/, std::size_t /*cursor*/) {}
 
   // --- the standard handles and the environment --------------------------------
-  virtual bool stdout_is_console() = 0;
-  virtual bool stdin_is_console() = 0;
-  virtual InputByte read_stdin_byte() = 0;
-  // Bytes to a standard output that is not the console. A write that the
-  // operating system refuses loses the bytes; false on any other failure.
-  virtual bool write_stdout(std::string_view bytes) = 0;
-  virtual std::vector<std::string> environment() = 0;  // "NAME=value" entries
+  [[nodiscard]] virtual bool stdout_is_console() = 0;
+  [[nodiscard]] virtual bool stdin_is_console() = 0;
+  [[nodiscard]] virtual InputByte read_stdin_byte() = 0;
+  // Bytes to a standard output that is not the console. A write that fails
+  // (the reader gone, the disk full, a device failure) loses the bytes, and
+  // printing goes on.
+  virtual void write_stdout(std::string_view bytes) = 0;
+  [[nodiscard]] virtual std::vector<std::string> environment() = 0;  // "NAME=value" entries
 
   // --- breaks, hang-ups and the end --------------------------------------------
   // The operating system's break checking switched off: keys arrive as keys,
@@ -84,6 +92,9 @@ class Host {
   // did not run; safe to call more than once.
   virtual void restore_break_checking() = 0;
   [[noreturn]] virtual void exit(int code) = 0;
+
+ protected:
+  Host() = default;
 };
 
 }  // namespace loncalc::pc

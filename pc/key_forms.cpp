@@ -29,9 +29,6 @@ constexpr std::array<CharacterKey, 22> kCharacterKeys = {{
     {",<", 0x33}, {".>", 0x34}, {"/?", 0x35}, {" ", scan::space},
 }};
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kDel = 0x7F;
-
 struct Forms {
   Key plain, shift, ctrl, alt;
 };
@@ -104,8 +101,8 @@ Key control_key(std::uint8_t c) {
       return {scan::tab, 0x09};
     case 0x0D:
       return {scan::enter, 0x0D};
-    case kEsc:
-      return {scan::esc, kEsc};
+    case control::escape:
+      return {scan::esc, control::escape};
     case 0x1C:
       return {0x2B, 0x1C};  // Ctrl-Backslash
     case 0x1D:
@@ -114,8 +111,8 @@ Key control_key(std::uint8_t c) {
       return {0x07, 0x1E};  // Ctrl-6 (Ctrl-^)
     case 0x1F:
       return {0x0C, 0x1F};  // Ctrl-- (Ctrl-_)
-    case kDel:
-      return {scan::backspace, kDel};  // Ctrl-Backspace, when DEL is not the erase key
+    case control::del:
+      return {scan::backspace, control::del};  // Ctrl-Backspace, when DEL is not the erase key
     default:
       return {kLetterScan[c - 1], c};  // Ctrl-A..Ctrl-Z
   }
@@ -129,7 +126,7 @@ std::optional<Key> ctrl_form(std::uint8_t c) {
     case '@':
       return control_key(0x00);
     case '[':
-      return control_key(kEsc);
+      return control_key(control::escape);
     case '\\':
       return control_key(0x1C);
     case ']':

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/control_codes.hpp"
+#include "pc/plain_text.hpp"
 #include "pc/teletype.hpp"
 
 namespace loncalc::pc {
@@ -15,7 +16,8 @@ Screen page_for(Host& host) {
 
 }  // namespace
 
-Platform::Platform(Host& host) : host_(host), page_(page_for(host)) {
+Platform::Platform(Host& host)
+    : host_(host), page_(page_for(host)), taken_over_(host.page_shown_from_start()) {
   host_.attach(page_);
 }
 
@@ -43,13 +45,15 @@ Key Platform::read_key() {
 
 void Platform::pause() {
   present_teletype();
-  host_.pause();
+  host_.pause(key_wait_pause);
 }
 
-bool Platform::write_stdout(std::string_view bytes) {
-  if (!host_.stdout_is_console()) return host_.write_stdout(bytes);
+void Platform::write_stdout(std::string_view bytes) {
+  if (!host_.stdout_is_console()) {
+    host_.write_stdout(bytes);
+    return;
+  }
   for (char c : bytes) direct_console_output(static_cast<std::uint8_t>(c));
-  return true;
 }
 
 void Platform::direct_console_output(std::uint8_t c) {
@@ -59,7 +63,7 @@ void Platform::direct_console_output(std::uint8_t c) {
     return;
   }
   if (!taken_over_) {
-    host_.write_plain(c);
+    host_.write_plain(plain_character(c));
     return;
   }
   if (c == control::bell) {

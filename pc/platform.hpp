@@ -4,6 +4,7 @@
 // machine. The rules of DOS and of the PC's console output are here, once,
 // for every host: where a character of direct console output goes, the bell,
 // the teletype onto the page, the facts start-up checks.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,9 @@
 #include "pc/screen.hpp"
 
 namespace loncalc::pc {
+
+// The key wait's idle pause between two looks at the keyboard.
+inline constexpr std::chrono::milliseconds key_wait_pause{50};
 
 struct DosVersion {
   int major = 5;
@@ -46,7 +50,7 @@ class Platform {
   void present();
 
   // --- the keyboard --------------------------------------------------------
-  bool key_waiting() { return host_.key_waiting(); }
+  [[nodiscard]] bool key_waiting() { return host_.key_waiting(); }
   Key read_key();  // throws KeyboardGone
   void discard_keys() { host_.discard_keys(); }
   void show_entry(std::string_view line, std::size_t cursor) { host_.show_entry(line, cursor); }
@@ -57,13 +61,13 @@ class Platform {
   DosVersion dos_version() const { return facts_.version; }
   bool memory_fits() const { return facts_.memory_fits; }
   bool stack_fits() const { return facts_.stack_fits; }
-  bool stdout_is_console() { return host_.stdout_is_console(); }
-  bool stdin_is_console() { return host_.stdin_is_console(); }
-  std::vector<std::string> environment() { return host_.environment(); }
-  InputByte read_stdin_byte() { return host_.read_stdin_byte(); }
+  [[nodiscard]] bool stdout_is_console() { return host_.stdout_is_console(); }
+  [[nodiscard]] bool stdin_is_console() { return host_.stdin_is_console(); }
+  [[nodiscard]] std::vector<std::string> environment() { return host_.environment(); }
+  [[nodiscard]] InputByte read_stdin_byte() { return host_.read_stdin_byte(); }
   // Bytes to handle 1: shown as the console shows them when it is the
-  // console. Returns false on a device failure other than a refused write.
-  bool write_stdout(std::string_view bytes);
+  // console; a write that fails loses them (Host::write_stdout).
+  void write_stdout(std::string_view bytes);
   // DOS's direct console output of one character: to a redirected standard
   // output as it is; on a console not yet taken over as plain text at its own
   // cursor; else the bell, or onto the page at the screen cursor (keeping

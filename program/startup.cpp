@@ -24,13 +24,7 @@ std::optional<std::string> find_no87(const std::vector<std::string>& environment
 }
 
 void echo_no87(pc::Platform& platform, std::string_view text) {
-  if (text.empty()) return;
-  const std::string line = std::string(text) + "\r\n";
-  if (!platform.stdout_is_console()) {
-    platform.write_stdout(line);
-    return;
-  }
-  for (char c : line) platform.direct_console_output(static_cast<std::uint8_t>(c));
+  if (!text.empty()) platform.write_stdout(std::string(text) + "\r\n");
 }
 
 std::unique_ptr<runtime::Arithmetic> set_up_arithmetic(pc::Platform& platform) {

@@ -131,11 +131,13 @@ pc::Key TerminalHost::read_key() {
   return keyboard_.read_key();
 }
 
-void TerminalHost::pause() {
+void TerminalHost::pause(std::chrono::milliseconds length) {
   keyboard_.forget_drained();
   present_held_back_hide();
   release_held_bells();
-  timespec left{0, 50'000'000};
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+  timespec left{static_cast<std::time_t>(seconds.count()),
+                static_cast<long>(std::chrono::nanoseconds(length - seconds).count())};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
@@ -145,13 +147,13 @@ InputByte TerminalHost::read_stdin_byte() {
   return read_byte(STDIN_FILENO);
 }
 
-bool TerminalHost::write_stdout(std::string_view bytes) {
-  return write_bytes(STDOUT_FILENO, bytes);
+void TerminalHost::write_stdout(std::string_view bytes) {
+  write_bytes(STDOUT_FILENO, bytes);
 }
 
-void TerminalHost::write_plain(std::uint8_t code) {
+void TerminalHost::write_plain(char32_t character) {
   release_held_bells();
-  write_bytes(terminal_.fd, plain_text(code));
+  write_bytes(terminal_.fd, plain_text(character));
 }
 
 // A paste refused run after run rings a bell for each run: they wait for the

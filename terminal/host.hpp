@@ -2,6 +2,7 @@
 // The Unix terminal host: the page mirrored by the presenter, the keyboard
 // read from the terminal in raw mode, the standard handles through POSIX, and
 // the signal handlers that stand in for the break checking.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,25 +25,24 @@ class TerminalHost : public pc::Host {
   // failure.
   explicit TerminalHost(int viewport_cells = 0);
   ~TerminalHost() override;
-  TerminalHost(const TerminalHost&) = delete;
-  TerminalHost& operator=(const TerminalHost&) = delete;
 
   std::optional<pc::DisplayState> display() override { return display_; }
   void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
-  void write_plain(std::uint8_t code) override;
+  bool page_shown_from_start() const override { return false; }
+  void write_plain(char32_t character) override;
   void bell() override;
 
   bool key_waiting() override { return keyboard_.key_waiting(); }
   pc::Key read_key() override;
   void discard_keys() override { keyboard_.discard_keys(); }
-  void pause() override;
+  void pause(std::chrono::milliseconds length) override;
 
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
   pc::InputByte read_stdin_byte() override;
-  bool write_stdout(std::string_view bytes) override;
+  void write_stdout(std::string_view bytes) override;
   std::vector<std::string> environment() override { return environment_entries(); }
 
   void switch_break_checking_off() override;

@@ -11,26 +11,10 @@
 #include "pc/scan_codes.hpp"
 
 namespace loncalc::terminal {
-using pc::alt_form;
-using pc::control_key;
-using pc::function_named;
-using pc::kAlt;
-using pc::kCtrl;
-using pc::Key;
-using pc::keypad_cursor_key;
-using pc::keypad_typing_key;
-using pc::kShift;
-using pc::Named;
-using pc::pc_key;
-using pc::printable_scan;
-using pc::unicode_to_cp437;
-namespace control = pc::control;
-namespace scan = pc::scan;
+// The PC's keys, key forms and codes, onto which this file maps its keys.
+using namespace pc;
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kDel = 0x7F;
 
 // A sequence that runs on this long without its final byte is not a key of
 // any terminal; it is dropped up to its final byte without being held.
@@ -45,7 +29,7 @@ std::uint8_t byte(char c) {
 // An ASCII byte (00h..7Fh) as a key.
 Key byte_key(std::uint8_t c, std::uint8_t erase) {
   if (c == erase) return {scan::backspace, 0x08};
-  if (c < 0x20 || c == kDel) return control_key(c);
+  if (c < 0x20 || c == control::del) return control_key(c);
   return {printable_scan(c), c};
 }
 
@@ -329,7 +313,7 @@ Step take_or_drop(std::size_t length, std::optional<Key> k) {
   return k ? take(length, *k) : drop(length);
 }
 
-constexpr Key kEscKey{scan::esc, kEsc};
+constexpr Key kEscKey{scan::esc, control::escape};
 
 bool is_final(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
@@ -412,7 +396,7 @@ Step decode_escape(std::string_view held, bool input_ended, std::uint8_t erase) 
     if (starts_body(second, byte(held[2]))) return decode_sequence(held, input_ended, 0);
     return take(2, alt);
   }
-  if (second == kEsc) return decode_alt_sequence(held, input_ended);
+  if (second == control::escape) return decode_alt_sequence(held, input_ended);
   if (second >= 0x80) return take(1, kEscKey);
   // Esc and a key: Alt with that key (tmux; xterm with metaSendsEscape).
   if (const auto alt = alt_form(byte_key(second, erase))) return take(2, *alt);
@@ -466,19 +450,19 @@ Key plain_byte_key(std::uint8_t b, std::uint8_t erase) {
 
 Step decode_one(std::string_view held, bool input_ended, std::uint8_t erase) {
   const auto b = byte(held[0]);
-  if (b == kEsc) return decode_escape(held, input_ended, erase);
+  if (b == control::escape) return decode_escape(held, input_ended, erase);
   if (b >= 0x80) return decode_utf8(held, input_ended);
   return take(1, plain_byte_key(b, erase));
 }
 
 bool usable_erase(std::uint8_t c) {
-  return c == kDel || (c >= 0x01 && c < 0x20 && c != 0x0D && c != kEsc);
+  return c == control::del || (c >= 0x01 && c < 0x20 && c != 0x0D && c != control::escape);
 }
 
 }  // namespace
 
 KeyboardDecoder::KeyboardDecoder(std::uint8_t erase_character)
-    : erase_(usable_erase(erase_character) ? erase_character : kDel) {}
+    : erase_(usable_erase(erase_character) ? erase_character : control::del) {}
 
 void KeyboardDecoder::feed(std::string_view bytes) {
   held_.append(bytes);

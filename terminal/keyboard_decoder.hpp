@@ -27,10 +27,10 @@ class KeyboardDecoder {
   // falls back to DEL (7Fh).
   explicit KeyboardDecoder(std::uint8_t erase_character = default_erase_character);
 
-  void feed(std::string_view bytes);  // bytes as they arrive from the terminal
-  std::optional<pc::Key> next();      // the next complete key, if any
-  bool has_partial() const;           // bytes held that may start a longer sequence
-  void timeout();                     // the short Esc wait ran out: take the held bytes as keys
+  void feed(std::string_view bytes);            // bytes as they arrive from the terminal
+  [[nodiscard]] std::optional<pc::Key> next();  // the next complete key, if any
+  bool has_partial() const;                     // bytes held that may start a longer sequence
+  void timeout();  // the short Esc wait ran out: take the held bytes as keys
 
  private:
   void decode(bool input_ended);

@@ -42,9 +42,9 @@ InputByte read_byte(int fd) {
   }
 }
 
-bool write_bytes(int fd, std::string_view bytes, bool (*give_way)()) {
+void write_bytes(int fd, std::string_view bytes, bool (*give_way)()) {
   while (!bytes.empty()) {
-    if (give_way && give_way()) return false;
+    if (give_way && give_way()) return;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -52,14 +52,13 @@ bool write_bytes(int fd, std::string_view bytes, bool (*give_way)()) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (give_way && give_way()) return false;
+      if (give_way && give_way()) return;
       pollfd p{fd, POLLOUT, 0};
       ::poll(&p, 1, -1);
       continue;
     }
-    return n < 0 && (errno == EPIPE || errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
+    return;  // refused (a closed pipe, a full disk) or failed: the bytes are lost
   }
-  return true;
 }
 
 void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms) {

@@ -26,21 +26,20 @@ struct TerminalChoice {
   int fd = -1;
   bool owned = false;
 };
-TerminalChoice choose_terminal(bool stdout_is_console, bool stdin_is_console);
+[[nodiscard]] TerminalChoice choose_terminal(bool stdout_is_console, bool stdin_is_console);
 
 // One byte of fd, waiting for it: a byte, the end of the input, or a device
 // failure.
-pc::InputByte read_byte(int fd);
+[[nodiscard]] pc::InputByte read_byte(int fd);
 
-// All of the bytes to fd. A write that the system refuses because the reader
-// went away, the disk is full or the file has reached the size limit
-// (SIGXFSZ ignored) loses the bytes and counts as done; any other failure is
-// false. give_way, when given, is asked before each write and after a
-// signal cut into one or it was refused for now: true gives the write up
-// (false returned), so that a terminal that does not read its output never
-// holds an ending signal back. Calls only write and
-// poll, as a signal handler may.
-bool write_bytes(int fd, std::string_view bytes, bool (*give_way)() = nullptr);
+// All of the bytes to fd, waiting while it takes no more for now. A write
+// that fails (the reader gone, the disk full, the file at its size limit with
+// SIGXFSZ ignored, a device failure) loses the rest of the bytes. give_way,
+// when given, is asked before each write and after a signal cut into one or
+// it was refused for now: true gives the write up, so that a terminal that
+// does not read its output never holds an ending signal back. Calls only
+// write and poll, as a signal handler may.
+void write_bytes(int fd, std::string_view bytes, bool (*give_way)() = nullptr);
 
 // The bytes to fd from a signal handler that is about to end the run: each
 // stall waits at most patience_ms for the terminal to take more, then the

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "pc/control_codes.hpp"
-#include "pc/cp437.hpp"
+#include "pc/rows_in_use.hpp"
+#include "pc/view_place.hpp"
 #include "terminal/posix_io.hpp"
 #include "terminal/presenter_sequences.hpp"
 #include "terminal/terminal_modes.hpp"
@@ -11,12 +11,13 @@
 namespace loncalc::terminal {
 using pc::blank;
 using pc::Cell;
-using pc::cp437_to_unicode;
 using pc::CursorShape;
+using pc::lowest_row_in_use;
 using pc::normal_attribute;
+using pc::row_in_use;
 using pc::Screen;
 using pc::Scroll;
-namespace control = pc::control;
+using pc::ViewPlace;
 
 namespace {
 
@@ -39,26 +40,6 @@ std::string_view cursor_shape_sequence(CursorShape shape) {
   }
 }
 
-// A cell that shows something: a glyph that is not blank, or a background
-// that is not black.
-bool holds_something(Cell cell) {
-  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
-}
-
-bool row_holds_something(const Screen& screen, int row) {
-  for (int column = 1; column <= screen.width(); ++column)
-    if (holds_something(screen.cell(row, column))) return true;
-  return false;
-}
-
-// The UTF-8 form of a character code's glyph: no code ever reaches the
-// terminal as a control character.
-std::string glyph_utf8(std::uint8_t code) {
-  std::string out;
-  sequence::append_utf8(out, cp437_to_unicode(code));
-  return out;
-}
-
 // The bytes that give the terminal back to the user with the cursor at
 // (row, column): the terminal's default cursor shape, the cursor shown, the
 // terminal's colours reset, its key modes given back. The cells on the
@@ -77,7 +58,7 @@ std::string give_back_sequence(int row, int column) {
 
 void FdOutput::write(std::string_view bytes) {
   if (held_.empty()) {
-    static_cast<void>(write_bytes(fd_, bytes, give_way_));
+    write_bytes(fd_, bytes, give_way_);
     return;
   }
   held_ += bytes;
@@ -91,14 +72,14 @@ void FdOutput::hold(std::string_view bytes) {
 
 void FdOutput::release() {
   if (held_.empty()) return;
-  static_cast<void>(write_bytes(fd_, held_, give_way_));
+  write_bytes(fd_, held_, give_way_);
   held_.clear();
 }
 
-std::string plain_text(std::uint8_t code) {
-  if (code == control::bell || code == control::line_feed || code == control::carriage_return)
-    return std::string(1, static_cast<char>(code));
-  return glyph_utf8(code);
+std::string plain_text(char32_t character) {
+  std::string out;
+  sequence::append_utf8(out, character);
+  return out;
 }
 
 Presenter::Presenter(Screen& screen, TerminalOutput& output, int terminal_columns,
@@ -117,27 +98,19 @@ int Presenter::view_columns() const {
   return std::min(terminal_columns_, screen_.width());
 }
 
-// A terminal smaller than the page shows the part of it that holds the
-// cursor. The part moves only as far as it must to keep the cursor in it, so
-// the rows and columns around the place being typed stay where they were.
+// A terminal smaller than the page shows the part of it that the PC's view
+// rule gives.
 void Presenter::follow_cursor() {
-  const int rows = view_rows();
-  const int columns = view_columns();
-  int top = std::clamp(view_top_, screen_.cursor_row() - rows + 1, screen_.cursor_row());
-  top = std::clamp(top, 1, screen_.height() - rows + 1);
-  int left = std::clamp(view_left_, screen_.cursor_column() - columns + 1, screen_.cursor_column());
-  left = std::clamp(left, 1, screen_.width() - columns + 1);
-  if (top == view_top_ && left == view_left_) return;
-  view_top_ = top;
-  view_left_ = left;
-  shadow_valid_ = false;  // the whole part is sent at its new place
+  const ViewPlace place = pc::follow_cursor(screen_, view_, view_rows(), view_columns());
+  if (place != view_) shadow_valid_ = false;  // the whole part is sent at its new place
+  view_ = place;
 }
 
 std::optional<Presenter::Position> Presenter::on_terminal(int page_row, int page_column) const {
-  if (page_row < view_top_ || page_row > view_bottom() || page_column < view_left_ ||
+  if (page_row < view_.top || page_row > view_bottom() || page_column < view_.left ||
       page_column > view_right())
     return std::nullopt;
-  return Position{page_row - view_top_ + 1, page_column - view_left_ + 1};
+  return Position{page_row - view_.top + 1, page_column - view_.left + 1};
 }
 
 void Presenter::forget_terminal_state() {
@@ -171,8 +144,8 @@ void Presenter::take_over() {
   screen_.take_scrolls();  // the grid is compared whole against the blank terminal
   screen_.take_changes();
   find_lowest_row_in_use(screen_.height());
-  for (int row = view_top_; row <= view_bottom(); ++row)
-    send_row(out, row, view_left_, view_right());
+  for (int row = view_.top; row <= view_bottom(); ++row)
+    send_row(out, row, view_.left, view_right());
   if (screen_.cursor_shape() == CursorShape::hidden) {
     out.insert(key_modes_for_the_run.size(), kHideCursor);
     cursor_visible_ = false;
@@ -252,7 +225,7 @@ void Presenter::restore(int print_row, int print_column) {
 // blanks give way to the terminal's own background, so that the shell's
 // lines stand on it, whatever its theme.
 std::string Presenter::hand_back_sequence() const {
-  const int row = std::clamp(lowest_in_use_ - view_top_ + 2, 1, view_rows() + 1);
+  const int row = std::clamp(lowest_in_use_ - view_.top + 2, 1, view_rows() + 1);
   if (row <= terminal_rows_) return give_back_sequence(row, 1) + std::string(kEraseBelow);
   return give_back_sequence(terminal_rows_, 1) + "\n" + std::string(kEraseBelow);
 }
@@ -262,18 +235,13 @@ std::string Presenter::hand_back_in_place() {
 }
 
 void Presenter::find_lowest_row_in_use(int from) {
-  for (int row = std::min(from, screen_.height()); row >= 1; --row)
-    if (row_holds_something(screen_, row)) {
-      lowest_in_use_ = row;
-      return;
-    }
-  lowest_in_use_ = 0;
+  lowest_in_use_ = lowest_row_in_use(screen_, from);
 }
 
 void Presenter::note_row_in_use(int page_row) {
   if (page_row > lowest_in_use_) {
-    if (row_holds_something(screen_, page_row)) lowest_in_use_ = page_row;
-  } else if (page_row == lowest_in_use_ && !row_holds_something(screen_, page_row)) {
+    if (row_in_use(screen_, page_row)) lowest_in_use_ = page_row;
+  } else if (page_row == lowest_in_use_ && !row_in_use(screen_, page_row)) {
     find_lowest_row_in_use(page_row - 1);
   }
 }

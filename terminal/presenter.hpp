@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/screen.hpp"
+#include "pc/view_place.hpp"
 
 namespace loncalc::terminal {
 
@@ -45,10 +46,9 @@ class FdOutput : public TerminalOutput {
   std::string held_;
 };
 
-// A character written to the terminal as plain text at its own cursor, before
-// the terminal is taken over: CR and LF as line ends, BEL as the bell, every
-// other code as its glyph.
-std::string plain_text(std::uint8_t code);
+// A character of plain text (pc/plain_text) as the terminal is sent it, at its
+// own cursor before the terminal is taken over: UTF-8.
+[[nodiscard]] std::string plain_text(char32_t character);
 
 class Presenter {
  public:
@@ -113,12 +113,12 @@ class Presenter {
   };
   using Row = std::vector<pc::Cell>;  // one page row, column c at index c - 1
 
-  // The page's part on the terminal: page row view_top_ on terminal row 1,
-  // page column view_left_ on terminal column 1.
+  // The page's part on the terminal: its top left page cell (view_) on the
+  // terminal's top left cell.
   int view_rows() const;
   int view_columns() const;
-  int view_bottom() const { return view_top_ + view_rows() - 1; }
-  int view_right() const { return view_left_ + view_columns() - 1; }
+  int view_bottom() const { return view_.top + view_rows() - 1; }
+  int view_right() const { return view_.left + view_columns() - 1; }
   bool lower_than_page() const { return terminal_rows_ < screen_.height(); }
   // The page's last column shown is the terminal's last column, so that the
   // terminal's insert, delete and erase to the end touch only page cells.
@@ -154,8 +154,7 @@ class Presenter {
   TerminalOutput& output_;
   int terminal_columns_;
   int terminal_rows_;
-  int view_top_ = 1;
-  int view_left_ = 1;
+  pc::ViewPlace view_;
   bool taken_over_ = false;
   // The size changed since the last repaint.
   bool resized_ = false;

@@ -53,9 +53,9 @@ void Presenter::send_cells(std::string& out) {
   const std::vector<RowChange> changes = screen_.take_changes();
   if (!shadow_valid_) {
     find_lowest_row_in_use(screen_.height());
-    for (int row = view_top_; row <= view_bottom(); ++row) {
+    for (int row = view_.top; row <= view_bottom(); ++row) {
       Row shown(static_cast<std::size_t>(screen_.width()));
-      paint(out, row, shown, view_left_, view_right(), false);
+      paint(out, row, shown, view_.left, view_right(), false);
       store_shadow_row(row, shown);
     }
     shadow_valid_ = true;
@@ -63,13 +63,13 @@ void Presenter::send_cells(std::string& out) {
   }
   for (const RowChange& change : changes) {
     note_row_in_use(change.row);
-    if (change.row >= view_top_ && change.row <= view_bottom())
+    if (change.row >= view_.top && change.row <= view_bottom())
       send_row(out, change.row, change.first, change.last);
   }
 }
 
 void Presenter::send_row(std::string& out, int page_row, int first, int last) {
-  first = std::max(first, view_left_);
+  first = std::max(first, view_.left);
   last = std::min(last, view_right());
   const Row shown = shadow_row(page_row);
   const auto differs = [&](int column) {
@@ -101,13 +101,13 @@ void Presenter::send_row(std::string& out, int page_row, int first, int last) {
 void Presenter::try_shifts(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
                            const Row& shown, int first, int last) {
   std::vector<int> starts{first};
-  if (cursor_ && !cursor_->wrap_pending && cursor_->at.row == page_row - view_top_ + 1)
-    starts.push_back(cursor_->at.column + view_left_ - 1);
+  if (cursor_ && !cursor_->wrap_pending && cursor_->at.row == page_row - view_.top + 1)
+    starts.push_back(cursor_->at.column + view_.left - 1);
   if (screen_.cursor_row() == page_row) starts.push_back(screen_.cursor_column());
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   for (const int start : starts)
-    if (start >= view_left_ && start <= first)
+    if (start >= view_.left && start <= first)
       try_shifts_from(best, best_state, best_row, page_row, shown, start, last);
 }
 
@@ -289,7 +289,7 @@ std::string Presenter::horizontal_move(int from, int to, const Cell* shown) cons
   if (shown && pen_) {
     std::string gap;
     for (int column = from; column < to && gap.size() < best.size(); ++column) {
-      const Cell cell = shown[column + view_left_ - 2];
+      const Cell cell = shown[column + view_.left - 2];
       if (cell.attribute != *pen_) return best;
       sequence::append_utf8(gap, cp437_to_unicode(cell.code));
     }

@@ -78,20 +78,19 @@ class ConsoleApi {
   // invalid handle) is opened on NUL, as the Unix host opens /dev/null.
   virtual void replace_missing_standard_handles() = 0;
   // A standard handle is the console when it takes console modes.
-  virtual bool stdin_is_console() = 0;
-  virtual bool stdout_is_console() = 0;
+  [[nodiscard]] virtual bool stdin_is_console() = 0;
+  [[nodiscard]] virtual bool stdout_is_console() = 0;
   // One byte of standard input (a file or a pipe), waiting for it.
-  virtual pc::InputByte read_stdin_byte() = 0;
-  // All of the bytes to standard output; a write refused because the reader
-  // went away or the disk is full counts as done, any other failure is false.
-  virtual bool write_stdout(std::string_view bytes) = 0;
+  [[nodiscard]] virtual pc::InputByte read_stdin_byte() = 0;
+  // All of the bytes to standard output; a write that fails loses the rest.
+  virtual void write_stdout(std::string_view bytes) = 0;
   // The environment block, "NAME=value" entries in their order.
-  virtual std::vector<std::u16string> environment() = 0;
+  [[nodiscard]] virtual std::vector<std::u16string> environment() = 0;
 
   // --- the console's screen buffer --------------------------------------------
   // Opens the screen buffer to draw on; false when there is none.
-  virtual bool open_screen(HandleSource source) = 0;
-  virtual std::optional<ConsoleBufferInfo> buffer_info() = 0;
+  [[nodiscard]] virtual bool open_screen(HandleSource source) = 0;
+  [[nodiscard]] virtual std::optional<ConsoleBufferInfo> buffer_info() = 0;
   // Cells written at (row, column) of the buffer, 0-based, left to right
   // (WriteConsoleOutputW).
   virtual void write_cells(int row, int column, std::span<const ConsoleCell> cells) = 0;
@@ -99,22 +98,22 @@ class ConsoleApi {
   // with processed output: CR, LF and BEL act, the rest shows).
   virtual void write_text(std::u16string_view text) = 0;
   virtual void set_cursor_position(int row, int column) = 0;
-  virtual std::optional<ConsoleCursorLook> cursor_look() = 0;
+  [[nodiscard]] virtual std::optional<ConsoleCursorLook> cursor_look() = 0;
   virtual void set_cursor_look(ConsoleCursorLook look) = 0;
   virtual void set_text_attributes(std::uint16_t attributes) = 0;
-  virtual std::optional<std::uint32_t> output_mode() = 0;
+  [[nodiscard]] virtual std::optional<std::uint32_t> output_mode() = 0;
   virtual void set_output_mode(std::uint32_t mode) = 0;
 
   // --- the console's input -----------------------------------------------------
   // Opens the console's input to read keys from; false when there is none.
-  virtual bool open_keyboard(HandleSource source) = 0;
-  virtual std::optional<std::uint32_t> input_mode() = 0;
+  [[nodiscard]] virtual bool open_keyboard(HandleSource source) = 0;
+  [[nodiscard]] virtual std::optional<std::uint32_t> input_mode() = 0;
   virtual void set_input_mode(std::uint32_t mode) = 0;
   // The events that can be read without waiting; nullopt when the input is
   // gone (the console was closed).
-  virtual std::optional<int> input_events_waiting() = 0;
+  [[nodiscard]] virtual std::optional<int> input_events_waiting() = 0;
   // The next event, waiting for it; nullopt when the input is gone.
-  virtual std::optional<ConsoleInputEvent> read_input_event() = 0;
+  [[nodiscard]] virtual std::optional<ConsoleInputEvent> read_input_event() = 0;
   // Waits until an event can be read or wake() is called (with no keyboard:
   // until wake()).
   virtual void wait_for_input_or_wake() = 0;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/display.hpp"
 #include "windows/keys.hpp"
 
 namespace loncalc::windows {
-using pc::cp437_to_unicode;
 using pc::ctrl_break_key;
 using pc::default_height;
 using pc::default_width;
@@ -18,7 +16,6 @@ using pc::Key;
 using pc::KeyboardGone;
 using pc::Screen;
 using pc::unicode_to_cp437;
-namespace control = pc::control;
 
 namespace {
 
@@ -89,11 +86,10 @@ void WindowsHost::present() {
   }
 }
 
-void WindowsHost::write_plain(std::uint8_t code) {
+void WindowsHost::write_plain(char32_t character) {
   if (!has_screen_) return;
-  const bool acts =
-      code == control::bell || code == control::line_feed || code == control::carriage_return;
-  const char16_t unit = acts ? code : static_cast<char16_t>(cp437_to_unicode(code));
+  // Every glyph of code page 437 is in Unicode's basic plane: one UTF-16 unit.
+  const auto unit = static_cast<char16_t>(character);
   console_.write_text(std::u16string_view(&unit, 1));
 }
 
@@ -113,23 +109,22 @@ void WindowsHost::take_event(const ConsoleInputEvent& event) {
   for (int i = 0; i < std::max<int>(event.key.repeat_count, 1); ++i) queue_.push_back(*key);
 }
 
-bool WindowsHost::read_waiting_events() {
-  if (!has_keyboard_ || input_gone_) return false;
+void WindowsHost::read_waiting_events() {
+  if (!has_keyboard_ || input_gone_) return;
   for (;;) {
     const std::optional<int> waiting = console_.input_events_waiting();
     if (!waiting) break;
-    if (*waiting <= 0) return true;
+    if (*waiting <= 0) return;
     for (int i = 0; i < *waiting; ++i) {
       const std::optional<ConsoleInputEvent> event = console_.read_input_event();
       if (!event) {
         input_gone_ = true;
-        return false;
+        return;
       }
       take_event(*event);
     }
   }
   input_gone_ = true;
-  return false;
 }
 
 // What came from elsewhere than the keys: the break key from the control

@@ -5,6 +5,7 @@
 // control handler in place of the break checking. It stands on the console
 // API seam (windows/console_api), so it runs the same on a fake console.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -44,26 +45,30 @@ class WindowsHost : public pc::Host {
   // bottom one) must hold at least; a lower window is a display set-up
   // failure.
   explicit WindowsHost(ConsoleApi& console, int viewport_cells = 0);
+  // On the Windows console itself (the Windows build only).
+  explicit WindowsHost(int viewport_cells) : WindowsHost(win32_console_api(), viewport_cells) {}
   ~WindowsHost() override;
-  WindowsHost(const WindowsHost&) = delete;
-  WindowsHost& operator=(const WindowsHost&) = delete;
 
+  // The page is drawn by the painter, once the display is taken over.
+  bool page_shown_from_start() const override { return false; }
   std::optional<pc::DisplayState> display() override { return display_; }
   void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
-  void write_plain(std::uint8_t code) override;
   void bell() override;
+  void write_plain(char32_t character) override;
 
   bool key_waiting() override;
   pc::Key read_key() override;
   void discard_keys() override;
-  void pause() override { console_.sleep_milliseconds(50); }
+  void pause(std::chrono::milliseconds length) override {
+    console_.sleep_milliseconds(static_cast<int>(length.count()));
+  }
 
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
   pc::InputByte read_stdin_byte() override { return console_.read_stdin_byte(); }
-  bool write_stdout(std::string_view bytes) override { return console_.write_stdout(bytes); }
+  void write_stdout(std::string_view bytes) override { console_.write_stdout(bytes); }
   std::vector<std::string> environment() override;
 
   void switch_break_checking_off() override;
@@ -76,9 +81,9 @@ class WindowsHost : public pc::Host {
 
  private:
   bool shown() const { return painter_ && painter_->taken_over(); }
-  // Reads the events that are waiting, without waiting; false when the
-  // console's input is gone.
-  bool read_waiting_events();
+  // Reads the events that are waiting, without waiting; notes when the
+  // console's input is gone (input_gone_).
+  void read_waiting_events();
   void take_event(const ConsoleInputEvent& event);
   void take_requests();
 

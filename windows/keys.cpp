@@ -3,25 +3,14 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/control_codes.hpp"
 #include "pc/cp437.hpp"
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
 
 namespace loncalc::windows {
-using pc::alt_form;
-using pc::control_key;
-using pc::ctrl_form;
-using pc::function_named;
-using pc::kAlt;
-using pc::kCtrl;
-using pc::Key;
-using pc::keypad_digit_scan;
-using pc::kShift;
-using pc::Named;
-using pc::pc_key;
-using pc::printable_scan;
-using pc::unicode_to_cp437;
-namespace scan = pc::scan;
+// The PC's keys, key forms and codes, onto which this file maps its keys.
+using namespace pc;
 
 namespace {
 
@@ -119,8 +108,8 @@ std::optional<Key> editing_key(const ConsoleKeyEvent& e) {
     if (grey(e)) return Key{scan::keypad_extended, 0x0D};  // the keypad's Enter
     f = Forms{scan::enter, 0x0D, 0x0A};
   }
-  if (e.virtual_key == vk::back) f = Forms{scan::backspace, 0x08, 0x7F};
-  if (e.virtual_key == vk::escape) f = Forms{scan::esc, 0x1B, 0x1B};
+  if (e.virtual_key == vk::back) f = Forms{scan::backspace, control::backspace, control::del};
+  if (e.virtual_key == vk::escape) f = Forms{scan::esc, control::escape, control::escape};
   if (e.virtual_key == vk::tab) {
     if (held(e, state::shift) || ctrl_held(e) || alt_held(e))
       return pc_key(Named::back_tab, modifiers_of(e));
@@ -174,14 +163,14 @@ std::optional<Key> typing_key(const ConsoleKeyEvent& e) {
   if (ctrl_held(e) && !alt_gr) {
     if (e.character != 0 && e.character < 0x20)
       return control_key(static_cast<std::uint8_t>(e.character));
-    if (e.character == 0x7F) return control_key(0x7F);
+    if (e.character == control::del) return control_key(control::del);
     if (e.character == 0 && (e.virtual_key == '2' || e.virtual_key == vk::space))
       return control_key(0x00);
     if (e.character > 0x20 && e.character < 0x7F)
       return ctrl_form(static_cast<std::uint8_t>(e.character));
     return std::nullopt;
   }
-  if (e.character < 0x20 || e.character == 0x7F) return std::nullopt;
+  if (e.character < 0x20 || e.character == control::del) return std::nullopt;
   const auto code = unicode_to_cp437(e.character);
   if (!code) return std::nullopt;
   const Key key{*code < 0x80 ? printable_scan(*code) : std::uint8_t{0x00}, *code};

@@ -15,6 +15,6 @@ namespace loncalc::windows {
 // control handler, a character outside code page 437, a Ctrl form that has
 // no character). A character composed with Alt and the numeric keypad
 // arrives when Alt is released, as the PC delivers it: scan code 00h.
-std::optional<pc::Key> pc_key_of_console_event(const ConsoleKeyEvent& event);
+[[nodiscard]] std::optional<pc::Key> pc_key_of_console_event(const ConsoleKeyEvent& event);
 
 }  // namespace loncalc::windows

@@ -3,24 +3,24 @@
 #include <algorithm>
 
 #include "pc/cp437.hpp"
+#include "pc/rows_in_use.hpp"
+#include "pc/view_place.hpp"
 
 namespace loncalc::windows {
 using pc::Cell;
 using pc::cp437_to_unicode;
 using pc::CursorShape;
+using pc::lowest_row_in_use;
 using pc::normal_attribute;
 using pc::RowChange;
 using pc::Screen;
 using pc::Scroll;
+using pc::ViewPlace;
 
 namespace {
 
 constexpr int kUnderlinePercent = 25;
 constexpr int kBlockPercent = 100;
-
-bool holds_something(Cell cell) {
-  return cp437_to_unicode(cell.code) != U' ' || (cell.attribute & 0x70) != 0;
-}
 
 }  // namespace
 
@@ -66,21 +66,6 @@ int PagePainter::view_columns() const {
   return std::min(window_columns_, page_.width());
 }
 
-// A window smaller than the page shows the part of it that holds the cursor,
-// moved only as far as it must be.
-void PagePainter::follow_cursor() {
-  const int rows = view_rows();
-  const int columns = view_columns();
-  int top = std::clamp(view_top_, page_.cursor_row() - rows + 1, page_.cursor_row());
-  top = std::clamp(top, 1, page_.height() - rows + 1);
-  int left = std::clamp(view_left_, page_.cursor_column() - columns + 1, page_.cursor_column());
-  left = std::clamp(left, 1, page_.width() - columns + 1);
-  if (top == view_top_ && left == view_left_) return;
-  view_top_ = top;
-  view_left_ = left;
-  shown_valid_ = false;
-}
-
 Cell& PagePainter::shown(int row, int column) {
   return shown_[static_cast<std::size_t>((row - 1) * page_.width() + column - 1)];
 }
@@ -116,12 +101,20 @@ void PagePainter::flush() {
   for (const Scroll& s : page_.take_scrolls())
     for (int row = s.top; row <= s.bottom; ++row) dirty[static_cast<std::size_t>(row)] = true;
   for (const RowChange& c : page_.take_changes()) dirty[static_cast<std::size_t>(c.row)] = true;
-  const int bottom = view_top_ + view_rows() - 1;
-  const int right = view_left_ + view_columns() - 1;
-  for (int row = view_top_; row <= bottom; ++row)
-    if (dirty[static_cast<std::size_t>(row)]) paint_row(row, view_left_, right);
+  const int bottom = view_.top + view_rows() - 1;
+  const int right = view_.left + view_columns() - 1;
+  for (int row = view_.top; row <= bottom; ++row)
+    if (dirty[static_cast<std::size_t>(row)]) paint_row(row, view_.left, right);
   shown_valid_ = true;
   send_cursor();
+}
+
+// A window smaller than the page shows the part of it that the PC's view
+// rule gives.
+void PagePainter::follow_cursor() {
+  const ViewPlace place = pc::follow_cursor(page_, view_, view_rows(), view_columns());
+  if (place != view_) shown_valid_ = false;  // drawn again whole at its new place
+  view_ = place;
 }
 
 // The row's columns that differ from what the console shows, in one write.
@@ -138,26 +131,19 @@ void PagePainter::paint_row(int page_row, int first, int last) {
     cells.push_back(console_cell(cell));
     shown(page_row, column) = cell;
   }
-  console_.write_cells(top_ + page_row - view_top_, left_ + first - view_left_, cells);
+  console_.write_cells(top_ + page_row - view_.top, left_ + first - view_.left, cells);
 }
 
 void PagePainter::send_cursor() {
   const ConsoleCursorLook look = console_cursor_look(page_.cursor_shape(), found_look_);
   if (look.visible) {
-    const std::pair<int, int> at{top_ + page_.cursor_row() - view_top_,
-                                 left_ + page_.cursor_column() - view_left_};
+    const std::pair<int, int> at{top_ + page_.cursor_row() - view_.top,
+                                 left_ + page_.cursor_column() - view_.left};
     if (cursor_at_ != at) console_.set_cursor_position(at.first, at.second);
     cursor_at_ = at;
   }
   if (look_ != look) console_.set_cursor_look(look);
   look_ = look;
-}
-
-int PagePainter::lowest_row_in_use() const {
-  for (int row = page_.height(); row >= 1; --row)
-    for (int column = 1; column <= page_.width(); ++column)
-      if (holds_something(page_.cell(row, column))) return row;
-  return 0;
 }
 
 void PagePainter::restore(int print_row, int print_column, std::uint16_t found_attributes) {
@@ -169,7 +155,7 @@ void PagePainter::restore(int print_row, int print_column, std::uint16_t found_a
 
 void PagePainter::hand_back(std::uint16_t found_attributes) {
   if (!taken_over_) return;
-  const int below = std::clamp(lowest_row_in_use() - view_top_ + 1, 0, view_rows());
+  const int below = std::clamp(lowest_row_in_use(page_) - view_.top + 1, 0, view_rows());
   console_.set_text_attributes(found_attributes);
   console_.set_cursor_look(found_look_);
   // The page's black blanks below give way to the colours found, which the

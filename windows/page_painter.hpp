@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/screen.hpp"
+#include "pc/view_place.hpp"
 #include "windows/console_api.hpp"
 
 namespace loncalc::windows {
@@ -56,7 +57,6 @@ class PagePainter {
   int view_columns() const;
   void paint_row(int page_row, int first, int last);
   void send_cursor();
-  int lowest_row_in_use() const;
   pc::Cell& shown(int row, int column);
 
   pc::Screen& page_;
@@ -69,9 +69,9 @@ class PagePainter {
   int window_columns_ = 0;
   int window_rows_ = 0;
   int buffer_rows_ = 0;
-  // The page's part in the window: page row view_top_ on the page's top row.
-  int view_top_ = 1;
-  int view_left_ = 1;
+  // The page's part in the window: its top left page cell on the page's top
+  // left place in the window.
+  pc::ViewPlace view_;
   // What the console shows of each page cell; meaningful while shown_valid_.
   std::vector<pc::Cell> shown_;
   bool shown_valid_ = false;

@@ -92,19 +92,14 @@ class Win32ConsoleApi : public ConsoleApi {
     return {InputByte::Kind::failure, 0};
   }
 
-  bool write_stdout(std::string_view bytes) override {
+  void write_stdout(std::string_view bytes) override {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     while (!bytes.empty()) {
       DWORD written = 0;
       const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 16));
-      if (!WriteFile(out, bytes.data(), size, &written, nullptr)) {
-        const DWORD error = GetLastError();
-        return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_DISK_FULL ||
-               error == ERROR_HANDLE_DISK_FULL;
-      }
+      if (!WriteFile(out, bytes.data(), size, &written, nullptr)) return;
       bytes.remove_prefix(written);
     }
-    return true;
   }
 
   std::vector<std::u16string> environment() override {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/key_text.hpp"
 #include "terminal/keyboard_decoder.hpp"
 
 namespace {
@@ -17,13 +18,7 @@ using loncalc::browser::BrowserKeyEvent;
 using loncalc::browser::pc_key_of_event;
 using loncalc::pc::Key;
 
-// "scan/character" in hexadecimal, or "none".
-std::string text_of(std::optional<Key> k) {
-  if (!k) return "none";
-  char item[8];
-  std::snprintf(item, sizeof item, "%02X/%02X", k->scan, k->character);
-  return item;
-}
+const auto text_of = loncalc::test::key_text;
 
 struct Mods {
   bool shift = false, ctrl = false, alt = false;

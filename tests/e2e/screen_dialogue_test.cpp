@@ -172,8 +172,11 @@ TEST(OneHandleRedirected, OutputToAPipeWhileTypingAtTheTerminal) {
       {text::seconds_prompt, "59.99"},
       {text::finish_prompt, ""}};
   for (const auto& [prompt, typed] : entries) {
-    ASSERT_TRUE(session.wait_for([&] { return session.stdout_bytes().ends_with(prompt); }))
-        << printable(session.stdout_bytes());
+    // A structured binding is captured by a name of its own (C++20 allows it
+    // in the capture list only from clang 16 on).
+    ASSERT_TRUE(session.wait_for([&session, wanted = prompt] {
+      return session.stdout_bytes().ends_with(wanted);
+    })) << printable(session.stdout_bytes());
     session.send(std::string(typed) + "\r");
   }
   ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));

@@ -56,8 +56,9 @@ TEST_P(RedirectedHandles, TheTerminalIsUsedOnlyWhenAHandleIsOnIt) {
                                         {text::minutes_prompt, "59"},
                                         {text::seconds_prompt, "59.99"},
                                         {text::finish_prompt, ""}}) {
-      ASSERT_TRUE(session.wait_for([&] { return session.stdout_bytes().ends_with(prompt); }))
-          << printable(session.stdout_bytes());
+      ASSERT_TRUE(session.wait_for([&session, wanted = prompt] {
+        return session.stdout_bytes().ends_with(wanted);
+      })) << printable(session.stdout_bytes());
       session.send(std::string(typed) + "\r");
     }
   } else if (!redirection.stdin_redirected) {

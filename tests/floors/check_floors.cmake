@@ -2,17 +2,18 @@
 # drift back unnoticed. Floors from the bottom up:
 #   pc < runtime < console < program < dialogue < main.cpp
 # A file of a floor may include headers of its own floor and of the floors
-# below it, and no host. The hosts (terminal, browser, windows) stand beside
-# pc: a host includes only its own folder and pc. Only main.cpp (and the
-# benchmarks, fuzzers and tests, which are not checked here) include a host.
+# below it, and no host. The hosts stand beside pc: a host includes only its
+# own folder and pc. Only main.cpp (and the benchmarks, fuzzers and tests,
+# which are not checked here) include a host.
 #
-#   cmake -DROOT=<source tree> -P check_floors.cmake
-if(NOT DEFINED ROOT)
-  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_floors.cmake")
+#   cmake -DROOT=<source tree> -DHOSTS=<host>,<host>... -P check_floors.cmake
+# The hosts are the folders of CMakeLists.txt's loncalc_host() entries.
+if(NOT DEFINED ROOT OR NOT DEFINED HOSTS)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -DHOSTS=<host>,... -P check_floors.cmake")
 endif()
 
 set(floors pc runtime console program dialogue)
-set(hosts terminal browser windows)
+string(REPLACE "," ";" hosts "${HOSTS}")
 set(violations "")
 
 # The folders a file of `folder` may include from.

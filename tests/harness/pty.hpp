@@ -28,6 +28,11 @@ PseudoTerminal open_pseudo_terminal(int rows, int columns, const termios* modes 
 // input with echo, signals on, the usual control characters.
 termios shell_modes();
 
+// Two sets of modes alike, field by field: the bytes of padding between the
+// fields hold whatever a copy left there (clang's copies leave other bytes
+// than GCC's), so the structures' bytes cannot be compared whole.
+bool same_modes(const termios& a, const termios& b);
+
 struct Job {
   pid_t leader = -1;
   int reports = -1;  // read end of the leader's reports (see JobReports)

@@ -76,7 +76,8 @@ const KnownMachine* this_machine() {
 }
 
 const std::type_info& type_of(const std::unique_ptr<Arithmetic>& arithmetic) {
-  return typeid(*arithmetic);
+  const Arithmetic& object = *arithmetic;  // typeid of an expression without a call
+  return typeid(object);
 }
 
 TEST(CoprocessorTest, FindsTheExtendedFormatExactlyOnTheMachinesThatHaveIt) {

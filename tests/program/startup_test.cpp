@@ -186,7 +186,8 @@ void note_arithmetic(Program& program) {
 
 const std::type_info& software_type() {
   static const auto software = make_software_arithmetic();
-  return typeid(*software);
+  const auto& object = *software;  // typeid of an expression without a call
+  return typeid(object);
 }
 
 TEST(No87, TextAndLineEndAreTheFirstBytesOfRedirectedOutput) {

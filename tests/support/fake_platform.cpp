@@ -1,6 +1,16 @@
 #include "support/fake_platform.hpp"
 
 namespace loncalc::test {
+namespace {
+
+std::string to_utf8(char32_t c) {
+  const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) return {unit(c)};
+  if (c < 0x800) return {unit(0xC0 | c >> 6), unit(0x80 | (c & 0x3F))};
+  return {unit(0xE0 | c >> 12), unit(0x80 | (c >> 6 & 0x3F)), unit(0x80 | (c & 0x3F))};
+}
+
+}  // namespace
 
 void ScriptedKeyboard::type(std::string_view characters) {
   for (char c : characters) key(pc::Key{0, static_cast<std::uint8_t>(c)});
@@ -42,9 +52,9 @@ std::optional<pc::DisplayState> FakeHost::display() {
   return display_knob;
 }
 
-void FakeHost::write_plain(std::uint8_t code) {
-  if (code == 7) ++beeps;
-  console_text.push_back(static_cast<char>(code));
+void FakeHost::write_plain(char32_t character) {
+  if (character == U'\a') ++beeps;
+  console_text += to_utf8(character);
 }
 
 pc::InputByte FakeHost::read_stdin_byte() {
@@ -53,11 +63,10 @@ pc::InputByte FakeHost::read_stdin_byte() {
   return {stdin_fails_at_end ? pc::InputByte::Kind::failure : pc::InputByte::Kind::end, 0};
 }
 
-bool FakeHost::write_stdout(std::string_view bytes) {
+void FakeHost::write_stdout(std::string_view bytes) {
   for (char c : bytes)
     if (c == 7) ++beeps;
   stdout_bytes.append(bytes);
-  return true;
 }
 
 void FakeHost::restore_display(int row, int column) {

@@ -3,6 +3,7 @@
 // standard input and output held in memory; and FakePlatform, the real PC and
 // its DOS rules standing on it. Every start-up check can be made to fail
 // through its fields or the PC's facts().
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -57,14 +58,16 @@ class FakeHost : public pc::Host {
   std::vector<std::string> environment_entries;
   std::string stdin_bytes;          // redirected standard input
   bool stdin_fails_at_end = false;  // the end of stdin_bytes is a device failure
+  bool page_from_start = false;     // a display like a browser's page
 
   // What the program did.
   ScriptedKeyboard keyboard;
   std::string stdout_bytes;  // a redirected handle 1
-  std::string console_text;  // plain console text before the takeover
+  std::string console_text;  // plain console text before the takeover, UTF-8
   int beeps = 0;             // bells on the display, and BEL bytes elsewhere
   int presents = 0;
   int pauses = 0;
+  std::chrono::milliseconds paused{0};  // all the pauses together
   bool taken_over = false;
   bool break_checking_off = false;
   bool display_restored = false;
@@ -76,16 +79,20 @@ class FakeHost : public pc::Host {
   void attach(pc::Screen& page) override { page_ = &page; }
   void take_over_display() override { taken_over = true; }
   void present() override { ++presents; }
-  void write_plain(std::uint8_t code) override;
+  bool page_shown_from_start() const override { return page_from_start; }
+  void write_plain(char32_t character) override;
   void bell() override { ++beeps; }
   bool key_waiting() override { return keyboard.waiting(); }
   pc::Key read_key() override { return keyboard.read(); }
   void discard_keys() override { keyboard.discard(); }
-  void pause() override { ++pauses; }
+  void pause(std::chrono::milliseconds length) override {
+    ++pauses;
+    paused += length;
+  }
   bool stdout_is_console() override { return stdout_console; }
   bool stdin_is_console() override { return stdin_console; }
   pc::InputByte read_stdin_byte() override;
-  bool write_stdout(std::string_view bytes) override;
+  void write_stdout(std::string_view bytes) override;
   std::vector<std::string> environment() override { return environment_entries; }
   void switch_break_checking_off() override { break_checking_off = true; }
   void restore_display(int row, int column) override;

@@ -27,9 +27,9 @@ class RecordingPlatform : public FakePlatform {
     events.push_back("break checking off");
     FakeHost::switch_break_checking_off();
   }
-  void pause() override {
+  void pause(std::chrono::milliseconds length) override {
     events.push_back("pause");
-    FakeHost::pause();
+    FakeHost::pause(length);
   }
   void discard_keys() override {
     events.push_back("discard");

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "harness/process.hpp"
+#include "harness/pty.hpp"
 #include "harness/pty_job.hpp"
 
 namespace loncalc::test {
@@ -108,9 +109,5 @@ class PtyRun {
   termios found_{};
   int stops_seen_ = 0;
 };
-
-inline bool same_modes(const termios& a, const termios& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 }  // namespace loncalc::test

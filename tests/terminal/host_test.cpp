@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pc/platform.hpp"
+#include "support/pc_on_host.hpp"
 #include "support/pty_run.hpp"
 #include "terminal/posix_io.hpp"
 
@@ -42,23 +44,8 @@ constexpr std::string_view kKeyModes = "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=";
 // The same without saving: nothing was given back.
 constexpr std::string_view kKeyModesAgain = "\x1b[?1036h\x1b[?1h\x1b=";
 
-// The PC on the terminal host, as main.cpp puts them together.
-struct TerminalPc {
-  explicit TerminalPc(int viewport_cells = 0) : host(viewport_cells), platform(host) {}
-  TerminalHost host;
-  Platform platform;
-};
-
-// The PC set up as start-up leaves it, a marked cell on the screen.
-void take_terminal(Platform& platform) {
-  platform.switch_break_checking_off();
-  platform.take_over_display();
-  platform.screen().fill_rows(1, platform.screen().height(), 0x07);
-  platform.screen().put(3, 3, Cell{'Q', 0x1E});
-  platform.screen().set_cursor(4, 1);
-  platform.screen().set_cursor_shape(CursorShape::underline);
-  platform.present();
-}
+using TerminalPc = test::PcOn<TerminalHost>;
+const auto take_terminal = test::take_display;
 
 // The child of the stop, continue and resize tests: takes the terminal,
 // says so, and ends with 0 when the key it then reads is 'x'.
@@ -241,6 +228,21 @@ TEST(TerminalHostEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelow
   EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
 }
 
+TEST(TerminalHostKeyWait, APauseWaitsAsLongAsThePcAsksAndNoLonger) {
+  for (const std::chrono::milliseconds asked :
+       {std::chrono::milliseconds(20), std::chrono::milliseconds(140)}) {
+    PtyRun run([asked](Side&) -> int {
+      TerminalPc pc;
+      const auto start = std::chrono::steady_clock::now();
+      pc.host.pause(asked);
+      const auto waited = std::chrono::steady_clock::now() - start;
+      return waited < asked ? 1 : waited > asked + std::chrono::milliseconds(100) ? 2 : 0;
+    });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.finish(), 0) << asked.count() << " ms: 1 too short, 2 far too long";
+  }
+}
+
 TEST(TerminalHostConsole, TextBeforeTheTakeoverIsPlainAtTheTerminalsCursor) {
   PtyRun run([](Side&) -> int {
     TerminalPc pc;
@@ -313,9 +315,9 @@ TEST(TerminalHostConsole, ARefusedWriteLosesTheBytesAndNothingElse) {
     TerminalPc pc;
     Platform& platform = pc.platform;
     platform.switch_break_checking_off();
-    const bool written = platform.write_stdout("lost");
+    platform.write_stdout("lost");
     platform.direct_console_output('x');
-    side.say(written ? "printing goes on" : "write failed");
+    side.say("printing goes on");
     platform.exit(0);
   });
   ASSERT_TRUE(run.started());
@@ -388,7 +390,7 @@ TEST(TerminalHostOutput, WritesCompleteThroughANonBlockingFullPipe) {
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
       got.append(buffer, static_cast<std::size_t>(n));
   });
-  EXPECT_TRUE(write_bytes(fds[1], bytes));
+  write_bytes(fds[1], bytes);
   FdOutput(fds[1]).write(bytes);
   ::close(fds[1]);
   reader.join();
@@ -440,7 +442,7 @@ TEST(TerminalHostOutput, HeldBellsGoOutInFrontOfTheNextWriteAsOneWrite) {
   ::close(fds[1]);
 }
 
-TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
+TEST(TerminalHostOutput, FailedWritesLoseTheBytesAndReturnAtOnce) {
   struct sigaction found {};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -448,11 +450,22 @@ TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
-  EXPECT_TRUE(write_bytes(fds[1], "nobody reads this")) << "a closed pipe loses the bytes";
+  const struct {
+    const char* name;
+    int fd;
+    std::string_view bytes;
+  } cases[] = {
+      {"a closed pipe", fds[1], "nobody reads this"},
+      {"a bad handle", -1, "x"},
+      {"nothing to write on a bad handle", -1, ""},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    write_bytes(c.fd, c.bytes);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+  }
   ::close(fds[1]);
   ::sigaction(SIGPIPE, &found, nullptr);
-  EXPECT_FALSE(write_bytes(-1, "x")) << "a bad handle is a failure";
-  EXPECT_TRUE(write_bytes(-1, "")) << "nothing to write";
 }
 
 }  // namespace

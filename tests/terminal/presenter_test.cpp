@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "pc/plain_text.hpp"
+#include "pc/rows_in_use.hpp"
 #include "pc/screen.hpp"
 #include "support/virtual_terminal.hpp"
 
@@ -116,6 +118,18 @@ TEST(PresenterCells, RandomEditsOverManyFlushes) {
       m.presenter.flush();
       ASSERT_TRUE(shows_grid(m.terminal, m.screen)) << "round " << round;
       ASSERT_TRUE(shows_cursor(m.terminal, m.screen)) << "round " << round;
+      // The lowest row in use, which the presenter keeps up to date through
+      // the changes and scrolls, is the PC's.
+      const int below = pc::lowest_row_in_use(m.screen) + 1;
+      const std::string hand_back = m.presenter.hand_back_sequence();
+      if (below <= height) {
+        ASSERT_TRUE(hand_back.starts_with("\x1b[" + std::to_string(below) + ";1H"))
+            << "round " << round << ": " << ::testing::PrintToString(hand_back);
+      } else {
+        // Below the terminal's last row: a new line, then the erase below.
+        ASSERT_TRUE(hand_back.ends_with("\n\x1b[J"))
+            << "round " << round << ": " << ::testing::PrintToString(hand_back);
+      }
     }
   }
 }
@@ -414,6 +428,7 @@ TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
       {"nothing but the unflushed mark on row 1", 0, 0x07, ' ', 2, false},
       {"a blank in a coloured background counts", 12, 0x10, ' ', 13, false},
       {"a blank in black does not", 12, 0x0E, ' ', 11, false},
+      {"nor a blinking blank in black", 12, 0x8E, ' ', 11, false},
       {"the row above the bottom", 24, 0x07, 'T', 25, false},
       {"the bottom row: the terminal scrolls", 25, 0x07, 'T', 25, true},
   };
@@ -505,9 +520,9 @@ TEST(PresenterShifts, LineEditsOnWrappingRowsEndAsTheGrid) {
       for (int column = width + 1; column <= terminal_columns; ++column)
         m.terminal.feed("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H@");
     m.presenter.repaint();
-    const auto beyond_kept = [&] {
+    const auto beyond_kept = [&m, first = width + 1, last = terminal_columns] {
       for (int row = 5; row <= 9; ++row)
-        for (int column = width + 1; column <= terminal_columns; ++column)
+        for (int column = first; column <= last; ++column)
           if (VirtualTerminal::glyph(m.terminal.cell(row, column)) != U'@') return false;
       return true;
     };
@@ -669,6 +684,45 @@ TEST(PresenterWindow, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
   }
 }
 
+// Where the page's part stands on a terminal smaller than the page, seen in
+// where the terminal shows the cursor: the part moves only as far as the
+// cursor makes it, and stays inside the page when the terminal grows.
+TEST(PresenterWindow, ThePartMovesOnlyAsFarAsTheCursorMakesIt) {
+  const struct {
+    const char* name;
+    int rows, columns;  // of the terminal
+    int cursor_row, cursor_column;
+    int shown_row, shown_column;  // the cursor on the terminal
+  } steps[] = {
+      {"the top left to begin with", 10, 40, 1, 1, 1, 1},
+      {"inside the part", 10, 40, 5, 20, 5, 20},
+      {"four rows below it", 10, 40, 14, 20, 10, 20},
+      {"back up inside it", 10, 40, 12, 20, 8, 20},
+      {"above it", 10, 40, 3, 20, 1, 20},
+      {"right of it", 10, 40, 3, 60, 1, 40},
+      {"back left inside it", 10, 40, 3, 45, 1, 25},
+      {"the bottom right corner", 10, 40, 25, 80, 10, 40},
+      {"a larger terminal keeps the part on the page", 20, 60, 25, 80, 20, 60},
+      {"the whole page", 25, 80, 25, 80, 25, 80},
+  };
+  Mirror m(80, 25);
+  m.start();
+  fill_with_text(m.screen, 0x07);
+  m.screen.set_cursor_shape(CursorShape::underline);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.rows != m.terminal.rows() || step.columns != m.terminal.columns()) {
+      m.terminal.resize(step.rows, step.columns);
+      m.presenter.resize(step.rows, step.columns);
+    }
+    m.screen.set_cursor(step.cursor_row, step.cursor_column);
+    m.presenter.repaint();
+    EXPECT_EQ(m.terminal.cursor().row, step.shown_row);
+    EXPECT_EQ(m.terminal.cursor().column, step.shown_column);
+    EXPECT_TRUE(shows_window(m.terminal, m.screen));
+  }
+}
+
 // A terminal that reflows its lines when its width changes may put any of
 // the page's characters anywhere, beyond the page's columns and rows too: the
 // first repaint after a change of size clears the terminal whole. Text put
@@ -697,23 +751,28 @@ TEST(PresenterRepaint, AfterAResizeLeavesNothingBesideOrBelowThePage) {
   }
 }
 
-TEST(PlainText, ControlCodesOfTheConsoleBeforeTheTakeover) {
+TEST(PlainText, ThePlainCharactersGoOutInUtf8) {
   const struct {
-    std::uint8_t code;
+    char32_t character;
     std::string bytes;
   } cases[] = {
-      {'A', "A"},       {13, "\r"},       {10, "\n"},       {7, "\a"},        {0x00, " "},
-      {0xFF, " "},      {0x01, "\u263A"}, {0x08, "\u25D8"}, {0x09, "\u25CB"}, {0x1B, "\u2190"},
-      {0x7F, "\u2302"}, {0x9B, "\u00A2"}, {0xB0, "\u2591"}, {0xE0, "\u03B1"}, {0x0C, "\u2640"},
+      {U'A', "A"},
+      {U'\r', "\r"},
+      {U'\n', "\n"},
+      {U'\a', "\a"},
+      {U'\u00A2', "\xC2\xA2"},
+      {U'\u263A', "\xE2\x98\xBA"},
+      {U'\u2302', "\xE2\x8C\x82"},
   };
-  for (const auto& c : cases) EXPECT_EQ(plain_text(c.code), c.bytes) << int{c.code};
+  for (const auto& c : cases) EXPECT_EQ(plain_text(c.character), c.bytes) << c.bytes;
 }
 
 TEST(PlainText, TextBeforeTheTakeoverReadsOnATerminal) {
   VirtualTerminal terminal(5, 40);
   terminal.feed("\x1b[3;5H");  // wherever the user's cursor stood
   std::string out;
-  for (char c : std::string("NO87 \x01 on\r\nx")) out += plain_text(static_cast<std::uint8_t>(c));
+  for (char c : std::string("NO87 \x01 on\r\nx"))
+    out += plain_text(pc::plain_character(static_cast<std::uint8_t>(c)));
   terminal.feed(out);
   EXPECT_EQ(VirtualTerminal::glyph(terminal.cell(3, 5)), U'N');
   EXPECT_EQ(VirtualTerminal::glyph(terminal.cell(3, 10)), U'\u263A');

@@ -122,14 +122,14 @@ TEST(TerminalModes, RestoreGivesBackTheModesByteForByte) {
     TerminalModes modes(pty.slave);
     ASSERT_TRUE(modes.set_raw());
     const termios raw = pty.modes();
-    ASSERT_NE(std::memcmp(&found, &raw, sizeof found), 0) << "raw mode changed nothing";
+    ASSERT_FALSE(test::same_modes(found, raw)) << "raw mode changed nothing";
     ASSERT_TRUE(modes.restore());
     const termios after = pty.modes();
-    EXPECT_EQ(std::memcmp(&found, &after, sizeof found), 0);
+    EXPECT_TRUE(test::same_modes(found, after));
     // Restoring twice is harmless.
     ASSERT_TRUE(modes.restore());
     const termios again = pty.modes();
-    EXPECT_EQ(std::memcmp(&found, &again, sizeof found), 0);
+    EXPECT_TRUE(test::same_modes(found, again));
   }
 }
 

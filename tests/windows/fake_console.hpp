@@ -57,7 +57,8 @@ class FakeConsole : public windows::ConsoleApi {
   int cell_writes = 0;
   int cells_written = 0;
   std::vector<int> rows_written;
-  std::u16string text;  // through write_text
+  std::u16string text;      // through write_text
+  std::vector<int> sleeps;  // the milliseconds of each sleep, in order
   int bells = 0;
   std::string stdout_bytes;
   std::optional<windows::HandleSource> screen_source, keyboard_source;
@@ -98,10 +99,7 @@ class FakeConsole : public windows::ConsoleApi {
     if (stdin_index_ >= stdin_bytes.size()) return {pc::InputByte::Kind::end, 0};
     return {pc::InputByte::Kind::byte, static_cast<std::uint8_t>(stdin_bytes[stdin_index_++])};
   }
-  bool write_stdout(std::string_view bytes) override {
-    stdout_bytes += bytes;
-    return true;
-  }
+  void write_stdout(std::string_view bytes) override { stdout_bytes += bytes; }
   std::vector<std::u16string> environment() override { return environment_block; }
 
   bool open_screen(windows::HandleSource source) override {
@@ -173,7 +171,7 @@ class FakeConsole : public windows::ConsoleApi {
   void set_control_handler(std::function<bool(windows::ControlEvent)> h) override {
     handler = std::move(h);
   }
-  void sleep_milliseconds(int) override {}
+  void sleep_milliseconds(int milliseconds) override { sleeps.push_back(milliseconds); }
   [[noreturn]] void exit_process(std::uint32_t code) override { throw ProcessExited{code}; }
 
  private:

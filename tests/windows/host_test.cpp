@@ -3,41 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "pc/platform.hpp"
+#include "support/pc_on_host.hpp"
 #include "windows/fake_console.hpp"
 
 namespace loncalc::windows {
 using pc::Cell;
 using pc::ctrl_break_key;
-using pc::CursorShape;
 using pc::DisplayState;
 using pc::Key;
 using pc::KeyboardGone;
-using pc::Platform;
 
 namespace {
 
 using test::FakeConsole;
 using test::ProcessExited;
 
-// The PC on the Windows host on a fake console, as main.cpp puts them
-// together.
-struct WindowsPc {
-  explicit WindowsPc(FakeConsole& console, int viewport_cells = 0)
-      : host(console, viewport_cells), platform(host) {}
-  WindowsHost host;
-  Platform platform;
-};
-
-// Start-up's order: break checking off, then the first screen statement.
-void take_console(Platform& platform) {
-  platform.switch_break_checking_off();
-  platform.take_over_display();
-  platform.screen().fill_rows(1, platform.screen().height(), 0x07);
-  platform.screen().put(3, 3, Cell{'Q', 0x1E});
-  platform.screen().set_cursor(4, 1);
-  platform.screen().set_cursor_shape(CursorShape::underline);
-  platform.present();
-}
+// The PC on the Windows host on a fake console.
+using WindowsPc = test::PcOn<WindowsHost>;
+const auto take_console = test::take_display;
 
 ConsoleKeyEvent key_down(std::uint16_t vk, std::uint16_t scan, char16_t c,
                          std::uint16_t repeats = 1) {
@@ -212,6 +195,14 @@ TEST(WindowsHost, PlainTextBeforeTheTakeOverAndTheBellAfterIt) {
   console.text.clear();
   pc.platform.direct_console_output(0x07);
   EXPECT_EQ(console.text, u"\a");
+}
+
+TEST(WindowsHost, TheKeyWaitsPauseIsOneSleepOfTheConsole) {
+  FakeConsole console;
+  WindowsPc pc(console);
+  pc.platform.pause();
+  pc.host.pause(std::chrono::milliseconds(7));
+  EXPECT_EQ(console.sleeps, (std::vector<int>{50, 7}));
 }
 
 TEST(WindowsHost, TheEnvironmentInThePcsCharacterSet) {

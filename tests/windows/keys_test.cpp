@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/key_text.hpp"
+
 namespace {
 
 using loncalc::pc::Key;
 using loncalc::windows::ConsoleKeyEvent;
 using loncalc::windows::pc_key_of_console_event;
 
-// "scan/character" in hexadecimal, or "none".
-std::string text_of(std::optional<Key> k) {
-  if (!k) return "none";
-  char item[8];
-  std::snprintf(item, sizeof item, "%02X/%02X", k->scan, k->character);
-  return item;
-}
+const auto text_of = loncalc::test::key_text;
 
 // The control-key states (wincon.h).
 constexpr std::uint32_t kRightAlt = 0x01, kLeftAlt = 0x02, kLeftCtrl = 0x08, kShift = 0x10,

@@ -125,6 +125,7 @@ TEST_F(PainterFixture, ASmallerWindowShowsThePartWithTheCursorAndTheWholePageWhe
 
 TEST_F(PainterFixture, TheHandBackPutsTheCursorBelowTheLowestRowInUseAsFound) {
   page.put(25, 80, Cell{' ', 0x07});
+  page.put(20, 1, Cell{' ', 0x87});  // blinking, but a blank on black
   page.put(12, 40, Cell{'Z', 0x07});
   page.set_cursor_shape(CursorShape::hidden);
   painter.restore(13, 1, 0x1F);

@@ -204,7 +204,7 @@ bool PtySession::stopped() const {
 }
 
 std::string modes_difference(const termios& before, const termios& after) {
-  if (std::memcmp(&before, &after, sizeof before) == 0) return {};
+  if (same_modes(before, after)) return {};
   std::ostringstream difference;
   auto field = [&](const char* name, unsigned long was, unsigned long now) {
     if (was != now)
