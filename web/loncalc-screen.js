@@ -163,6 +163,27 @@ function loncalcScreen(markOnce) {
     // 80 cells across at the font's advance; 40 columns stretch the same.
     root.setProperty('--font-size', `${width / 80 / fontAdvance}px`);
     root.setProperty('--cell-height', `${height / ROWS}px`);
+    fillWidth(width);
+  }
+
+  // The cells fill a box `width` CSS pixels wide exactly, whatever width the
+  // engine gives a glyph at the font's size: an engine may round it (WebKit
+  // draws a 7.79 px font's cells 5 px wide, so 80 of them take 400 px where
+  // the box has 374). The row of cells is measured as laid out and scaled to
+  // the box; the cursor, in the same scaled units (ch), follows.
+  function fillWidth(width) {
+    const columns = rows.length ? rows[0].glyphs.length : 80;
+    const root = document.documentElement.style;
+    root.setProperty('--cell-scale', '1');
+    const probe = document.createElement('span');
+    probe.textContent = 'M'.repeat(columns);
+    probe.style.setProperty('position', 'absolute');
+    probe.style.setProperty('visibility', 'hidden');
+    screen.appendChild(probe);
+    const drawn = probe.getBoundingClientRect().width;
+    probe.remove();
+    const scale = drawn > 0 ? width / drawn : (columns === 40 ? 2 : 1);
+    root.setProperty('--cell-scale', String(scale));
   }
 
   function bell() {

@@ -1,6 +1,7 @@
 // What the browser test needs around the page: a static server for the
 // three published files, headless Chromium, and the page's screen read back
 // from its document (each row's text and each cell's attribute, the cursor).
+import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -8,18 +9,31 @@ import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import { PROBE_PATH, pageWithProbe, probeSource } from './page_probe.mjs';
+
 const TYPES = {
   '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
 };
 
-// Serves the files of `dir` on 127.0.0.1, on a port the system picks.
-export async function serve(dir) {
+// Serves the files of `dir` on 127.0.0.1, on a port the system picks. With
+// `probe`, each page carries the test's probe as its first script (for an
+// engine without preload scripts), and /loncalc-test-frame.html?width=W&
+// height=H&src=PATH shows PATH in a same-origin frame of W x H CSS pixels
+// (for views smaller than the engine's window can be).
+export async function serve(dir, { probe = false } = {}) {
   const server = createServer(async (request, response) => {
-    const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+    const address = new URL(request.url, 'http://localhost');
+    const name = address.pathname.replace(/^\/$/, '/index.html');
+    const send = (type, body) => {
+      response.writeHead(200, { 'Content-Type': type });
+      response.end(body);
+    };
+    if (probe && name === PROBE_PATH) return send(TYPES['.js'], probeSource);
+    if (probe && name === FRAME_PATH) return send(TYPES['.html'], framePage(address.searchParams));
     try {
       const body = await readFile(join(dir, name.replace(/\.\.+/g, '')));
-      response.writeHead(200, { 'Content-Type': TYPES[extname(name)] || 'application/octet-stream' });
-      response.end(body);
+      const type = TYPES[extname(name)] || 'application/octet-stream';
+      send(type, probe && type === TYPES['.html'] ? pageWithProbe(body.toString('utf8')) : body);
     } catch {
       response.writeHead(404);
       response.end();
@@ -27,6 +41,21 @@ export async function serve(dir) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+const FRAME_PATH = '/loncalc-test-frame.html';
+export function frameAddress(site, path, width, height) {
+  const query = new URLSearchParams({ width: String(width), height: String(height), src: path });
+  return `${site.url.replace(/\/$/, '')}${FRAME_PATH}?${query}`;
+}
+
+function framePage(query) {
+  const size = (name) => Math.max(1, Math.round(Number(query.get(name)) || 0));
+  const src = (query.get('src') || '/').replace(/[^\w/.?=&%-]/g, '');
+  return '<!DOCTYPE html><html><head><meta charset="utf-8"><title>view</title></head>' +
+    '<body style="margin:0;background:#fff">' +
+    `<iframe id="view" width="${size('width')}" height="${size('height')}" src="/${src.replace(/^\/+/, '')}" ` +
+    'style="border:0;display:block"></iframe></body></html>';
 }
 
 // Debian's Chromium, headless, with a profile of its own.
@@ -104,6 +133,18 @@ export async function press(page, chord) {
   for (const m of parts) await page.keyboard.down(m);
   await page.keyboard.press(key);
   for (const m of parts.reverse()) await page.keyboard.up(m);
+}
+
+// The native program's output for the same entries, standard input and
+// output redirected: its lines, without the line ends.
+export function nativeRun(program, entries, environment = {}) {
+  const run = spawnSync(program, [], {
+    input: entries.map((e) => `${e}\r`).join(''),
+    env: { PATH: process.env.PATH, ...environment },
+    encoding: 'latin1',
+  });
+  if (run.error) throw new Error(`cannot run ${program}: ${run.error.message}`);
+  return { lines: run.stdout.split('\r\n'), status: run.status };
 }
 
 // --- expected screens, from the shared data of the terminal's tests ---------

@@ -1,14 +1,14 @@
 // The page in headless Chromium: typed with real key events, its screen read
 // back from the document and compared with the shared expected layouts and
-// with what the native program writes for the same entries.
+// with what the native program writes for the same entries. The edge cases
+// and the colours are in page_in_engines_test.mjs, which runs in every engine.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import {
-  edgeCases, finishedLayout, launch, numberItem, press, prompts, readScreen, serve, waitForEnd,
+  finishedLayout, launch, nativeRun as runNative, numberItem, press, prompts, readScreen, serve, waitForEnd,
   waitForEntry, waitForKeyWait, waitForText,
 } from './page_driver.mjs';
 
@@ -22,17 +22,7 @@ const REDO = 'Redo from start';
 const KEY_WAIT = 'Hit any key to return to system';
 const BREAK = '*Break*';
 
-// The native program's output for the same entries, standard input and
-// output redirected: its lines, without the line ends.
-function nativeRun(entries, environment = {}) {
-  const run = spawnSync(PROGRAM, [], {
-    input: entries.map((e) => `${e}\r`).join(''),
-    env: { PATH: process.env.PATH, ...environment },
-    encoding: 'latin1',
-  });
-  assert.equal(run.error, undefined, `cannot run ${PROGRAM}`);
-  return { lines: run.stdout.split('\r\n'), status: run.status };
-}
+const nativeRun = (entries, environment) => runNative(PROGRAM, entries, environment);
 
 let chromium, site;
 const firstPrompts = [];  // ms from each page's start to its first prompt
@@ -125,126 +115,6 @@ describe('the normal dialogue', () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
-
-  test('the page draws each attribute: 16 foregrounds, 8 backgrounds and blink', async () => {
-    const { page } = await openPage();
-    await runDialogue(page, '0', '0', '0');
-    await answer(page, 21, FINISH, '');
-    await waitForEnd(page);
-    // The program has ended; a frame of the page's own drawing interface
-    // (what the program hands it: code point << 8 | attribute) is drawn.
-    const cells = await page.evaluate(() => {
-      const frame = new Uint32Array(80 * 25).fill((0x20 << 8) | 0x07);
-      const put = (i, codePoint, attribute) => { frame[i] = (codePoint << 8) | attribute; };
-      put(0, 0x41, 0x1E);    // yellow on blue
-      put(1, 0x2554, 0x8E);  // blinking yellow on black, a box-drawing glyph
-      put(2, 0x42, 0xF1);    // blinking blue on light grey (the background has 3 bits)
-      window.module_.page.draw(frame, 80, 25, 1, 4, 2);
-      const row = document.querySelector('#screen .row[data-row="1"]');
-      // Each blink held at a moment of its shown and of its hidden half.
-      const at = (ms) => {
-        for (const a of document.getAnimations()) { a.pause(); a.currentTime = ms; }
-        return [...row.children].slice(0, 3).map((span) => {
-          const style = getComputedStyle(span);
-          return [span.textContent, style.color, style.backgroundColor];
-        });
-      };
-      return { shown: at(100), hidden: at(600), attributes: row.dataset.attributes.slice(0, 8) };
-    });
-    assert.equal(cells.attributes, '1E8EF107');
-    assert.deepEqual(cells.shown, [
-      ['A', 'rgb(255, 255, 85)', 'rgb(0, 0, 170)'],
-      ['\u2554', 'rgb(255, 255, 85)', 'rgb(0, 0, 0)'],
-      ['B', 'rgb(0, 0, 170)', 'rgb(170, 170, 170)'],
-    ]);
-    assert.deepEqual(cells.hidden, [
-      ['A', 'rgb(255, 255, 85)', 'rgb(0, 0, 170)'],
-      ['\u2554', 'rgba(0, 0, 0, 0)', 'rgb(0, 0, 0)'],
-      ['B', 'rgba(0, 0, 0, 0)', 'rgb(170, 170, 170)'],
-    ]);
-    await page.close();
-  });
-
-  test('the PC palette and cursor shapes are drawn', async () => {
-    const { page } = await openPage();
-    // The title in colour 14 (yellow) on black, the heading in 7 (light grey).
-    const colours = await page.evaluate(() => {
-      // The element that draws the cell: its run's span, or the row when one
-      // run fills it.
-      const cell = (r, c) => {
-        const row = document.querySelectorAll('#screen .row')[r - 1];
-        let start = 0;
-        for (const node of row.childNodes) {
-          const length = Array.from(node.textContent).length;
-          if (c - 1 < start + length) return getComputedStyle(node.nodeType === Node.TEXT_NODE ? row : node);
-          start += length;
-        }
-        throw new Error(`no cell ${r}, ${c}`);
-      };
-      return [cell(4, 11).color, cell(4, 11).backgroundColor, cell(7, 11).color];
-    });
-    assert.deepEqual(colours, ['rgb(255, 255, 85)', 'rgb(0, 0, 0)', 'rgb(170, 170, 170)']);
-    const cursorHeight = () => page.$eval('#cursor', (c) => c.getBoundingClientRect().height);
-    const cellHeight = await page.$eval('#screen .row', (r) => r.getBoundingClientRect().height);
-    assert.ok(await cursorHeight() < cellHeight / 4, 'an underline in overwrite mode');
-    await page.keyboard.press('Insert');
-    await page.waitForFunction(() => document.getElementById('screen').dataset.cursorShape === 'block',
-      { polling: 'mutation', timeout: 20000 });
-    assert.equal(await cursorHeight(), cellHeight, 'a block in insert mode');
-    // It blinks (held at a moment of each half), in the foreground colour of
-    // its cell: light grey, the cell after the prompt is still the cleared 07.
-    const blink = await page.evaluate(() => {
-      const cursor = document.getElementById('cursor');
-      const at = (ms) => {
-        for (const a of cursor.getAnimations()) { a.pause(); a.currentTime = ms; }
-        return getComputedStyle(cursor).opacity;
-      };
-      return [at(100), at(300), getComputedStyle(cursor).backgroundColor];
-    });
-    assert.deepEqual(blink, ['1', '0', 'rgb(170, 170, 170)']);
-    await page.close();
-  });
-});
-
-describe('the edge cases, against the native program', () => {
-  for (const edge of edgeCases(DATA)) {
-    test(edge.name, async () => {
-      const native = nativeRun([edge.hours, edge.minutes, edge.seconds, '']);
-      const { page, problems } = await openPage();
-      await runDialogue(page, edge.hours, edge.minutes, edge.seconds);
-      const overflow = [edge.degrees, edge.arcminutes, edge.arcseconds].includes('Overflow');
-      if (overflow) {
-        // The report line as the native program writes it, then the key wait.
-        const report = native.lines.find((l) => l.startsWith('Overflow'));
-        assert.ok(report, native.lines.join('|'));
-        await waitForText(page, KEY_WAIT);
-        const rows = (await readScreen(page)).rows.map((r) => r.text);
-        const at = rows.findIndex((r) => r.startsWith('Overflow'));
-        assert.equal(rows[at], report.padEnd(80, ' '));
-        assert.equal(rows[at + 1].trim(), '');
-        assert.equal(rows[at + 2], KEY_WAIT.padEnd(80, ' '));
-        await waitForKeyWait(page);
-        await page.keyboard.press('KeyQ');
-      } else {
-        await answer(page, 21, FINISH, '');
-      }
-      await waitForEnd(page);
-      const screen = await readScreen(page);
-      assert.equal(screen.exitCode, String(native.status));
-      if (!overflow) {
-        // The three result rows, byte for byte as the native transcript's.
-        const results = native.lines.filter((l) => /^ {10}(Degrees|Minutes\(a\)|Seconds\(a\))/.test(l));
-        assert.equal(results.length, 3);
-        assert.deepEqual(screen.rows.slice(15, 18).map((r) => r.text), results.map((l) => l.padEnd(80, ' ')));
-        assertScreen(screen, finishedLayout(DATA, {
-          hours: edge.hours, minutes: edge.minutes, seconds: edge.seconds, degrees: numberItem(edge.degrees),
-          arcminutes: numberItem(edge.arcminutes), arcseconds: numberItem(edge.arcseconds),
-        }), edge.name);
-      }
-      assert.deepEqual(problems, []);
-      await page.close();
-    });
-  }
 });
 
 describe('rejected entries and the reports', () => {
