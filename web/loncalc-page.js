@@ -190,8 +190,13 @@
         screenView.fit();
       }
     }, { passive: true });
+    // The window's layout viewport, not the visual one: a pinch zoom leaves
+    // the screen's size alone, so that it enlarges the text. The fit is
+    // redone when the controls change size too (the status line, "Run
+    // again", the PC keys wrapping), so that they stay inside the window.
     window.addEventListener('resize', screenView.fit);
-    if (window.visualViewport) window.visualViewport.addEventListener('resize', screenView.fit);
+    const relaid = new ResizeObserver(() => screenView.fit());
+    for (const id of ['controls', 'touch-keys']) relaid.observe(document.getElementById(id));
     // Leaving the page mid-run would lose the entry: the browser asks first.
     window.addEventListener('beforeunload', (event) => {
       if (screen.dataset.state !== 'running') return;
