@@ -1,7 +1,8 @@
 # The page: the program as a WebAssembly module (loncalc.wasm), its loader
 # with the page's script appended (loncalc.js), the page (index.html) and its
 # style sheet (loncalc.css), the files to publish, all in
-# ${CMAKE_BINARY_DIR}/web; beside them the same page in one file
+# ${CMAKE_BINARY_DIR}/web, with the manifest, the icon (drawn by page_files.mjs) and the service worker
+# that install it and run it offline; beside them the same page in one file
 # (loncalc-single.html) and the table of their sizes (sizes.md).
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web)
@@ -26,11 +27,14 @@ set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
 # WebAssembly build has anyway (emscripten runs on it).
 find_program(LONCALC_NODE NAMES node nodejs REQUIRED)
 add_custom_command(
-  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
+  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc.webmanifest
+         ${web_dir}/loncalc-icon.png ${web_dir}/loncalc-sw.js ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/index.html ${web_dir}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.css ${web_dir}/loncalc.css
-  COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir}
-  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.webmanifest ${web_dir}/loncalc.webmanifest
+  COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir} ${page_sources}
+  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css ${page_sources}/loncalc.webmanifest
+          ${page_sources}/loncalc-sw.js
           ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs
   COMMENT "The page in one file and the published files' sizes")
 add_custom_target(page ALL DEPENDS ${web_dir}/loncalc-single.html ${web_dir}/sizes.md)

@@ -85,9 +85,21 @@
     return taken;
   }
 
+  // After the first prompt (never competing with the start), the service
+  // worker keeps the published files, so that the page runs offline from
+  // then on. The single-file page and a page opened as a file need none.
+  let offlineAsked = false;
+  function keepForOffline() {
+    if (offlineAsked || !('serviceWorker' in navigator) || typeof window.loncalcWasm === 'string' ||
+        window.location.protocol === 'file:') return;
+    offlineAsked = true;
+    navigator.serviceWorker.register('loncalc-sw.js').catch((e) => console.warn(`No offline use: ${e.message}`));
+  }
+
   // The program waits for a key; the document shows it while it does.
   function keyArrived() {
     markOnce('loncalc-first-key-wait');
+    keepForOffline();
     screenView.announceChanges();
     if (!accepting) {
       accepting = true;
