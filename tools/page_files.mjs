@@ -1,8 +1,7 @@
 // Run at build time in the page's build folder: makes the service worker
 // (loncalc-sw.js, its cache named after the files it keeps), the page in one
 // file (loncalc-single.html: the style sheet, the script and the module
-// inlined, for file:// and any static host; it needs no worker and no
-// manifest) and the table of the published files' sizes (sizes.md, gzipped
+// inlined, for file:// and any static host) and the table of the published files' sizes (sizes.md, gzipped
 // as a server sends them), which the README shows.
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -84,7 +83,6 @@ function serviceWorker() {
 function singlePage() {
   let page = read('index.html').toString('utf8');
   page = replaceOnce(page, 'content="default-src[^"]*"', `content="${SINGLE_POLICY}"`, 'policy');
-  page = replaceOnce(page, '<link rel="manifest"[^>]*>\n', '', 'manifest');
   page = replaceOnce(page, '<link rel="stylesheet" href="loncalc.css">',
     `<style>\n${inlined(read('loncalc.css').toString('utf8'), '</style')}</style>`, 'style sheet');
   const module = read('loncalc.wasm').toString('base64');

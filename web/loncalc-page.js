@@ -87,12 +87,18 @@
 
   // After the first prompt (never competing with the start), the service
   // worker keeps the published files, so that the page runs offline from
-  // then on. The single-file page and a page opened as a file need none.
+  // then on, and the manifest lets the browser install it as an app. The
+  // single-file page and a page opened as a file need neither (a file's
+  // page cannot fetch a manifest).
   let offlineAsked = false;
   function keepForOffline() {
-    if (offlineAsked || !('serviceWorker' in navigator) || typeof window.loncalcWasm === 'string' ||
-        window.location.protocol === 'file:') return;
+    if (offlineAsked || typeof window.loncalcWasm === 'string' || window.location.protocol === 'file:') return;
     offlineAsked = true;
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'loncalc.webmanifest';
+    document.head.appendChild(manifest);
+    if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('loncalc-sw.js').catch((e) => console.warn(`No offline use: ${e.message}`));
   }
 

@@ -21,11 +21,14 @@ self.addEventListener('activate', (event) => {
 });
 
 // The page (with any settings in its address) and its files from the cache;
-// anything else from the network as usual.
+// anything else (the single-file page among them) from the network as usual.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
+  const path = new URL(request.url).pathname;
+  const scope = new URL(self.registration.scope).pathname;
   const page = request.mode === 'navigate';
+  if (page && path !== scope && path !== `${scope}index.html`) return;
   event.respondWith(caches.open(CACHE)
     .then((cache) => cache.match(page ? './' : request, { ignoreSearch: page }))
     .then((kept) => kept || fetch(request)));

@@ -87,14 +87,20 @@ describe('offline and installable', () => {
     await context.close();
   });
 
-  test('the single-file page over HTTP keeps no worker', async () => {
+  test('the single-file page over HTTP registers no worker, and the page\'s worker leaves it alone', async () => {
     const site = await serve(WEB_DIR);
-    const { context, page, problems } = await visit(`${site.url}loncalc-single.html`);
-    await page.keyboard.type('1');
-    await waitForEntry(page, 9, HOURS + '1', HOURS.length + 2);
-    assert.deepEqual(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
-    assert.deepEqual(problems, []);
-    await context.close();
+    const single = `${site.url}loncalc-single.html`;
+    const first = await visit(single);
+    await first.page.keyboard.type('1');
+    await waitForEntry(first.page, 9, HOURS + '1', HOURS.length + 2);
+    assert.equal(await first.page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
+    // Where the published page's worker runs, the single file is still itself.
+    const { page } = await visit(site.url, first.context);
+    await workerReady(page);
+    const again = await visit(single, first.context);
+    assert.equal(await again.page.evaluate(() => typeof window.loncalcWasm), 'string');
+    assert.deepEqual([...first.problems, ...again.problems], []);
+    await first.context.close();
     site.server.close();
   });
 });
