@@ -9,7 +9,17 @@ set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set_target_properties(loncalc PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_dir})
 target_link_options(loncalc PRIVATE
   # The waits for a key suspend the program and resume it when a key comes.
+  # Only the functions that are on the stack when it suspends are made able
+  # to (the whole program would otherwise be, as any indirect call might
+  # lead there): that halves the module and its compile at the start. The
+  # list holds their names as the module's name section has them, folded
+  # functions included; it was taken from the stacks at every suspension in
+  # the page's tests (a build with --profiling-funcs, Error().stack logged in
+  # Asyncify.handleSleep). A name the build no longer has fails the link
+  # (page_link_check.sh); a new way to a key wait, a pause or the end needs
+  # its functions added, or the page's tests of that path fail.
   -sASYNCIFY=1
+  "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt"
   -sMODULARIZE=1 -sEXPORT_NAME=createLoncalc
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_loncalc_key_event,_loncalc_key_code_buffer
@@ -21,7 +31,9 @@ target_link_options(loncalc PRIVATE
   "SHELL:--extern-post-js ${page_sources}/loncalc-keys.js"
   "SHELL:--extern-post-js ${page_sources}/loncalc-page.js")
 set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
-  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js)
+  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt)
+set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_link_check.sh)
 
 # The single page and the size table are made by Node.js, which the
 # WebAssembly build has anyway (emscripten runs on it).
