@@ -1,5 +1,6 @@
 # The page: the program as a WebAssembly module (loncalc.wasm), its loader
-# with the page's script appended (loncalc.js), the page (index.html) and its
+# with the page's script appended (loncalc.js) and its small first part
+# (loncalc-start.js), the page (index.html) and its
 # style sheet (loncalc.css), the files to publish, all in
 # ${CMAKE_BINARY_DIR}/web, with the manifest, the icon (drawn by page_files.mjs) and the service worker
 # that install it and run it offline; beside them the same page in one file
@@ -39,13 +40,15 @@ set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR
 # WebAssembly build has anyway (emscripten runs on it).
 find_program(LONCALC_NODE NAMES node nodejs REQUIRED)
 add_custom_command(
-  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc.webmanifest
+  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc-start.js ${web_dir}/loncalc.webmanifest
          ${web_dir}/loncalc-icon.png ${web_dir}/loncalc-sw.js ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/index.html ${web_dir}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.css ${web_dir}/loncalc.css
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc-start.js ${web_dir}/loncalc-start.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.webmanifest ${web_dir}/loncalc.webmanifest
   COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir} ${page_sources}
-  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css ${page_sources}/loncalc.webmanifest
+  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css ${page_sources}/loncalc-start.js
+          ${page_sources}/loncalc.webmanifest
           ${page_sources}/loncalc-sw.js
           ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs
   COMMENT "The page in one file and the published files' sizes")

@@ -85,6 +85,7 @@ function singlePage() {
   page = replaceOnce(page, 'content="default-src[^"]*"', `content="${SINGLE_POLICY}"`, 'policy');
   page = replaceOnce(page, '<link rel="stylesheet" href="loncalc.css">',
     `<style>\n${inlined(read('loncalc.css').toString('utf8'), '</style')}</style>`, 'style sheet');
+  page = replaceOnce(page, '<script src="loncalc-start.js"></script>\n', '', 'first script');
   const module = read('loncalc.wasm').toString('base64');
   page = replaceOnce(page, '<script src="loncalc.js"></script>',
     `<script>window.loncalcWasm = "${module}";</script>\n` +
@@ -95,6 +96,7 @@ function singlePage() {
 const FILES = [
   ['index.html', 'the page'],
   ['loncalc.css', 'its style sheet'],
+  ['loncalc-start.js', "the page's first script: it starts loading the program"],
   ['loncalc.js', "emscripten's loader with the page's script"],
   ['loncalc.wasm', 'the program'],
   ['loncalc.webmanifest', 'the manifest, to install it as an app'],

@@ -31,7 +31,8 @@
       return WebAssembly.compile(bytes);
     }
     if (window.location.protocol === 'file:') return Promise.reject(new NeedsServer());
-    return WebAssembly.compileStreaming(fetch('loncalc.wasm'));
+    // Started by loncalc-start.js, the page's first script.
+    return window.loncalcCompiled || WebAssembly.compileStreaming(fetch('loncalc.wasm'));
   }
   const compiled = compileProgram();
   compiled.then(() => markOnce('loncalc-compiled'), () => {});
@@ -239,8 +240,8 @@
     });
   }
 
-  // The style sheet comes after the script (so that the program's download
-  // starts first); the screen is measured once it applies.
+  // The screen is measured once the style sheet applies (a browser may run
+  // the script before a style sheet has loaded).
   function styleSheetApplied() {
     const link = document.querySelector('link[rel="stylesheet"]');
     if (!link || link.sheet) return Promise.resolve();
