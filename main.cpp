@@ -14,13 +14,13 @@
 
 int main() {
 #ifdef __EMSCRIPTEN__
-  loncalc::pc::BrowserHost host;
+  loncalc::browser::BrowserHost host;
 #elif defined(_WIN32)
-  loncalc::pc::WindowsHost host(loncalc::pc::win32_console_api(),
-                                loncalc::dialogue::longest_entry_cells());
+  loncalc::windows::WindowsHost host(loncalc::windows::win32_console_api(),
+                                     loncalc::dialogue::longest_entry_cells());
 #else
   // A terminal too low for the dialogue's longest entry cannot be used.
-  loncalc::pc::TerminalHost host(loncalc::dialogue::longest_entry_cells());
+  loncalc::terminal::TerminalHost host(loncalc::dialogue::longest_entry_cells());
 #endif
   loncalc::pc::Platform platform(host);
   loncalc::program::run_program(platform, loncalc::dialogue::run);

@@ -13,10 +13,10 @@ namespace {
 
 using loncalc::pc::Cell;
 using loncalc::pc::CursorShape;
-using loncalc::pc::Presenter;
 using loncalc::pc::Screen;
+using loncalc::terminal::Presenter;
 
-struct CountingOutput : loncalc::pc::TerminalOutput {
+struct CountingOutput : loncalc::terminal::TerminalOutput {
   std::size_t bytes = 0;
   void write(std::string_view sent) override { bytes += sent.size(); }
 };

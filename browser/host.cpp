@@ -15,6 +15,14 @@ EM_JS(void, page_draw,
         Module.page.draw(HEAPU32.subarray(cells >> 2, (cells >> 2) + width * height), width, height,
                          row, column, shape);
       });
+// Rows top..bottom moved up by one, before the frame that shows it.
+EM_JS(void, page_scrolled, (int top, int bottom), { Module.page.scrolled(top, bottom); });
+// The line being edited (its code points) and the cursor's index in it, or
+// no line (length -1) for a wait that is not the line editor's.
+EM_JS(void, page_entry, (const std::uint32_t* points, int length, int cursor), {
+  Module.page.entry(length < 0 ? null : String.fromCodePoint(...HEAPU32.subarray(points >> 2, (points >> 2) + length)),
+                    cursor);
+});
 EM_JS(void, page_bell, (), { Module.page.bell(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(int, page_no87_length, (), { return Module.page.no87Length(); });
@@ -25,7 +33,17 @@ EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.keyArrived(); });
 EM_ASYNC_JS(void, page_stop, (), { await Module.page.stopped(); });
 // clang-format on
 
-namespace loncalc::pc {
+namespace loncalc::browser {
+using pc::Cell;
+using pc::cp437_to_unicode;
+using pc::CursorShape;
+using pc::DisplayState;
+using pc::Key;
+using pc::Screen;
+using pc::Scroll;
+using pc::unicode_to_cp437;
+namespace control = pc::control;
+
 namespace {
 
 DisplayState page_display() {
@@ -69,7 +87,9 @@ bool BrowserHost::key_event(const BrowserKeyEvent& event) {
 void BrowserHost::present() {
   if (page_ == nullptr) return;
   Screen& screen = *page_;
-  static_cast<void>(screen.take_scrolls());  // the web page redraws the cells themselves
+  // The page redraws the changed cells itself; the scrolls tell its reader
+  // which lines only moved.
+  for (const Scroll& scroll : screen.take_scrolls()) page_scrolled(scroll.top, scroll.bottom);
   const int w = screen.width();
   const int h = screen.height();
   frame_.resize(static_cast<std::size_t>(w * h));
@@ -84,9 +104,22 @@ void BrowserHost::present() {
             shape_number(screen.cursor_shape()));
 }
 
+void BrowserHost::show_entry(std::string_view line, std::size_t cursor) {
+  entry_.clear();
+  for (char c : line) entry_.push_back(cp437_to_unicode(static_cast<std::uint8_t>(c)));
+  entry_cursor_ = static_cast<int>(cursor);
+  entry_shown_ = true;
+}
+
 Key BrowserHost::read_key() {
   present();
-  while (queue_.empty()) page_wait_for_key();
+  if (queue_.empty()) {
+    // The page learns what is being edited only when the program waits; a
+    // wait of the line editor's shows its line, any other wait none.
+    page_entry(entry_.data(), entry_shown_ ? static_cast<int>(entry_.size()) : -1, entry_cursor_);
+    while (queue_.empty()) page_wait_for_key();
+  }
+  entry_shown_ = false;
   const Key key = queue_.front();
   queue_.pop_front();
   return key;
@@ -138,7 +171,7 @@ void BrowserHost::exit(int code) {
   for (;;) page_stop();
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::browser
 
 // The page hands each key event here: the event's code (KeyboardEvent.code,
 // written into the buffer first, as UTF-8 with its terminating 0) and its
@@ -154,10 +187,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* loncalc_key_code_buffer() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int loncalc_key_event(int character, int shift, int ctrl, int alt) {
-  auto* host = loncalc::pc::BrowserHost::current();
+  auto* host = loncalc::browser::BrowserHost::current();
   if (host == nullptr) return 0;
   key_code_buffer[sizeof key_code_buffer - 1] = 0;
-  const loncalc::pc::BrowserKeyEvent event{key_code_buffer, static_cast<char32_t>(character),
-                                           shift != 0, ctrl != 0, alt != 0};
+  const loncalc::browser::BrowserKeyEvent event{key_code_buffer, static_cast<char32_t>(character),
+                                                shift != 0, ctrl != 0, alt != 0};
   return host->key_event(event) ? 1 : 0;
 }

@@ -14,9 +14,9 @@
 #include "pc/host.hpp"
 #include "pc/screen.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::browser {
 
-class BrowserHost : public Host {
+class BrowserHost : public pc::Host {
  public:
   BrowserHost();
   ~BrowserHost() override;
@@ -28,8 +28,8 @@ class BrowserHost : public Host {
   // A key event of the page; false when it stands for no PC key.
   bool key_event(const BrowserKeyEvent& event);
 
-  std::optional<DisplayState> display() override { return display_; }
-  void attach(Screen& page) override { page_ = &page; }
+  std::optional<pc::DisplayState> display() override { return display_; }
+  void attach(pc::Screen& page) override { page_ = &page; }
   void take_over_display() override {}
   void present() override;
   // The page is shown from the start: plain text goes onto it too.
@@ -37,15 +37,16 @@ class BrowserHost : public Host {
   void bell() override;
 
   bool key_waiting() override { return !queue_.empty(); }
-  Key read_key() override;
+  pc::Key read_key() override;
   void discard_keys() override { queue_.clear(); }
+  void show_entry(std::string_view line, std::size_t cursor) override;
   void pause() override;
 
   // The page is the console: there is no redirected input or output.
   bool stdout_is_console() override { return true; }
   bool stdin_is_console() override { return true; }
   std::vector<std::string> environment() override;
-  InputByte read_stdin_byte() override { return InputByte{}; }
+  pc::InputByte read_stdin_byte() override { return pc::InputByte{}; }
   bool write_stdout(std::string_view) override { return true; }
 
   // The page has no break checking to switch off: keys always come as keys.
@@ -57,10 +58,14 @@ class BrowserHost : public Host {
  private:
   static BrowserHost* current_;
 
-  DisplayState display_;
-  Screen* page_ = nullptr;
-  std::deque<Key> queue_;
+  pc::DisplayState display_;
+  pc::Screen* page_ = nullptr;
+  std::deque<pc::Key> queue_;
   std::vector<std::uint32_t> frame_;  // the cells as the page draws them
+  // The line editor's line (code points) and cursor, until the next key.
+  std::vector<std::uint32_t> entry_;
+  int entry_cursor_ = 0;
+  bool entry_shown_ = false;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::browser

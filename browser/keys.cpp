@@ -8,7 +8,23 @@
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::browser {
+using pc::alt_form;
+using pc::ctrl_break_key;
+using pc::ctrl_form;
+using pc::kAlt;
+using pc::kCtrl;
+using pc::Key;
+using pc::keypad_digit_scan;
+using pc::keypad_typing_key;
+using pc::kShift;
+using pc::Named;
+using pc::pc_key;
+using pc::printable_scan;
+using pc::unicode_to_cp437;
+namespace control = pc::control;
+namespace scan = pc::scan;
+
 namespace {
 
 std::uint8_t modifiers_of(const BrowserKeyEvent& e) {
@@ -113,4 +129,4 @@ std::optional<Key> pc_key_of_event(const BrowserKeyEvent& event) {
   return typing_key(event);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::browser

@@ -9,7 +9,7 @@
 
 #include "pc/key.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::browser {
 
 struct BrowserKeyEvent {
   std::string_view code;   // "KeyA", "ArrowLeft", "Numpad7", "Pause", ...
@@ -22,6 +22,6 @@ struct BrowserKeyEvent {
 // The PC key for the event; nullopt for a key the PC keyboard does not
 // deliver (a modifier alone, Pause without Ctrl, a character outside code
 // page 437, a Ctrl form that has no character).
-std::optional<Key> pc_key_of_event(const BrowserKeyEvent& event);
+std::optional<pc::Key> pc_key_of_event(const BrowserKeyEvent& event);
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::browser

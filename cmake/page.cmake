@@ -15,12 +15,13 @@ target_link_options(loncalc PRIVATE
   # lead there): that halves the module and its compile at the start. The
   # list holds their names as the module's name section has them, folded
   # functions included; it was taken from the stacks at every suspension in
-  # the page's tests (a build with --profiling-funcs, Error().stack logged in
-  # Asyncify.handleSleep). A name the build no longer has fails the link
+  # the page's tests (scripts/page-suspending-functions renews it, from a
+  # build with LONCALC_PAGE_STACKS=ON: every function able to suspend, names
+  # kept). A name the build no longer has fails the link
   # (page_link_check.sh); a new way to a key wait, a pause or the end needs
   # its functions added, or the page's tests of that path fail.
   -sASYNCIFY=1
-  "-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt"
+  $<IF:$<BOOL:${LONCALC_PAGE_STACKS}>,--profiling-funcs,-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt>
   -sMODULARIZE=1 -sEXPORT_NAME=createLoncalc
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_loncalc_key_event,_loncalc_key_code_buffer
@@ -34,7 +35,10 @@ target_link_options(loncalc PRIVATE
 set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
   ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js
   ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt)
-set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_link_check.sh)
+option(LONCALC_PAGE_STACKS "The page built to take the stacks at its suspensions (whole Asyncify, names)" OFF)
+if(NOT LONCALC_PAGE_STACKS)
+  set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_link_check.sh)
+endif()
 
 # The single page and the size table are made by Node.js, which the
 # WebAssembly build has anyway (emscripten runs on it).

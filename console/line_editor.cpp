@@ -46,7 +46,10 @@ KeyMeaning LineEditor::next_key(std::optional<Console::Update>& update) {
   const bool waiting = platform.key_waiting();
   if (!waiting) place_run();
   echo_.show_cursor(insert_ ? pc::CursorShape::block : pc::CursorShape::underline);
-  if (!waiting) update.reset();
+  if (!waiting) {
+    update.reset();
+    platform.show_entry(line_, cursor_);
+  }
   pc::Key key;
   try {
     key = platform.read_key();

@@ -15,7 +15,7 @@
 namespace {
 
 using loncalc::pc::Key;
-using loncalc::pc::KeyboardDecoder;
+using loncalc::terminal::KeyboardDecoder;
 
 void require(bool holds) {
   if (!holds) std::abort();

@@ -4,6 +4,7 @@
 // the PC and DOS decide on top of them (where a console character goes, the
 // bell, the teletype, DOS's version) is written once, in pc/platform; a host
 // only reads, writes and shows.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,10 @@ class Host {
   virtual Key read_key() = 0;       // waits for a key; throws KeyboardGone
   virtual void discard_keys() = 0;  // the keyboard flush
   virtual void pause() = 0;         // the short idle pause of the key wait
+  // The line editor is about to wait for a key: its line (code page 437) and
+  // the cursor's index in it, for a host whose reader of the screen reviews
+  // the line being edited (the page's text box). Others have no use for it.
+  virtual void show_entry(std::string_view /*line*/, std::size_t /*cursor*/) {}
 
   // --- the standard handles and the environment --------------------------------
   virtual bool stdout_is_console() = 0;

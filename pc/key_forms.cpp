@@ -206,4 +206,10 @@ std::optional<Key> keypad_typing_key(std::uint8_t c) {
   }
 }
 
+std::optional<Key> keypad_cursor_key(std::uint8_t c) {
+  if (c == '.') return Key{scan::del, 0x00};
+  if (c < '0' || c > '9' || c == '5') return std::nullopt;
+  return Key{keypad_digit_scan(c - '0'), 0x00};
+}
+
 }  // namespace loncalc::pc

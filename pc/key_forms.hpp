@@ -47,6 +47,11 @@ std::uint8_t keypad_digit_scan(int digit);
 // The keypad key that types c with NumLock on (a digit, the decimal key's
 // '.' or ',', Enter's CR, / * - +); nullopt for a character of no keypad key.
 std::optional<Key> keypad_typing_key(std::uint8_t c);
+// The keypad key with NumLock off, named by what it types with NumLock on
+// ('0'..'9', '.'): the digits' cursor functions (7 Home, 1 End, 0 Ins, ...)
+// and the decimal key's Del, with character 00h as the keypad delivers them;
+// nullopt for the 5, which delivers no key then.
+std::optional<Key> keypad_cursor_key(std::uint8_t c);
 
 // The named key as the PC delivers it with the modifiers held.
 Key pc_key(Named k, std::uint8_t modifiers);

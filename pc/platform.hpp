@@ -49,6 +49,7 @@ class Platform {
   bool key_waiting() { return host_.key_waiting(); }
   Key read_key();  // throws KeyboardGone
   void discard_keys() { host_.discard_keys(); }
+  void show_entry(std::string_view line, std::size_t cursor) { host_.show_entry(line, cursor); }
   void pause();
 
   // --- DOS -------------------------------------------------------------------

@@ -9,8 +9,28 @@
 #include "terminal/signals.hpp"
 #include "terminal/standard_handles.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::ctrl_break_key;
+using pc::default_height;
+using pc::default_width;
+using pc::DisplaySize;
+using pc::geometry_for;
+using pc::InputByte;
+using pc::Screen;
+
 namespace {
+
+// The key modes to set again with a repaint after a stop and continue.
+std::string_view key_modes_after(KeyModesAfterStop stop) {
+  switch (stop) {
+    case KeyModesAfterStop::given_back:
+      return key_modes_for_the_run;
+    case KeyModesAfterStop::left:
+      return key_modes_again;
+    default:
+      return {};
+  }
+}
 
 std::uint8_t erase_character_of(int fd) {
   termios modes{};
@@ -84,7 +104,7 @@ void TerminalHost::flush(bool whole) {
     if (whole) {
       const DisplaySize size = terminal_size(terminal_.fd);
       presenter_->resize(size.rows, size.columns);
-      presenter_->repaint();
+      presenter_->repaint(key_modes_after(take_key_modes_after_stop()));
     } else {
       presenter_->flush();
     }
@@ -177,4 +197,4 @@ void TerminalHost::exit(int code) {
   ::_exit(code);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -15,9 +15,9 @@
 #include "terminal/presenter.hpp"
 #include "terminal/terminal_modes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
-class TerminalHost : public Host {
+class TerminalHost : public pc::Host {
  public:
   // viewport_cells: the cells that the text viewport (every row but the
   // bottom one) must hold at least; a lower terminal is a display set-up
@@ -27,15 +27,15 @@ class TerminalHost : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  std::optional<DisplayState> display() override { return display_; }
-  void attach(Screen& page) override;
+  std::optional<pc::DisplayState> display() override { return display_; }
+  void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
   void write_plain(std::uint8_t code) override;
   void bell() override;
 
   bool key_waiting() override { return keyboard_.key_waiting(); }
-  Key read_key() override {
+  pc::Key read_key() override {
     present_held_back_hide();
     return keyboard_.read_key();
   }
@@ -44,7 +44,7 @@ class TerminalHost : public Host {
 
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
-  InputByte read_stdin_byte() override;
+  pc::InputByte read_stdin_byte() override;
   bool write_stdout(std::string_view bytes) override;
   std::vector<std::string> environment() override { return environment_entries(); }
 
@@ -59,7 +59,7 @@ class TerminalHost : public Host {
     bool stdout_console;
     TerminalChoice terminal;
     int terminal_columns;
-    std::optional<DisplayState> display;
+    std::optional<pc::DisplayState> display;
     int keyboard_fd;
   };
   static Setup find_setup(int viewport_cells);
@@ -74,7 +74,7 @@ class TerminalHost : public Host {
   bool stdin_console_;
   bool stdout_console_;
   TerminalChoice terminal_;
-  std::optional<DisplayState> display_;
+  std::optional<pc::DisplayState> display_;
   int keyboard_fd_;
   int terminal_columns_;
   FdOutput output_;
@@ -84,4 +84,4 @@ class TerminalHost : public Host {
   bool break_checking_off_ = false;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

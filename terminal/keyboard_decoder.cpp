@@ -10,7 +10,23 @@
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::alt_form;
+using pc::control_key;
+using pc::function_named;
+using pc::kAlt;
+using pc::kCtrl;
+using pc::Key;
+using pc::keypad_cursor_key;
+using pc::keypad_typing_key;
+using pc::kShift;
+using pc::Named;
+using pc::pc_key;
+using pc::printable_scan;
+using pc::unicode_to_cp437;
+namespace control = pc::control;
+namespace scan = pc::scan;
+
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -195,7 +211,36 @@ std::optional<Named> lower_arrow(std::uint8_t final) {  // rxvt's modified arrow
   return static_cast<Named>(static_cast<int>(Named::up) + (final - 'a'));
 }
 
+// st's forms while the keypad is not in transmit mode: the terminal's own
+// editing functions (its terminfo's non-keypad strings) for the keys that
+// would do them on a terminal. Exact forms only: "CSI 2 J" is Shift-Home,
+// not Ctrl-End with a modifier.
+std::optional<Key> editing_function_key(std::string_view body, std::uint8_t final,
+                                        std::uint8_t extra) {
+  struct Form {
+    std::string_view body;
+    std::uint8_t final;
+    Named key;
+    std::uint8_t modifiers;
+  };
+  static constexpr Form kForms[] = {
+      {"4", 'h', Named::insert, 0},       // insert mode on
+      {"4", 'l', Named::insert, kShift},  // insert mode off
+      {"", 'L', Named::insert, kCtrl},    // insert a line
+      {"", 'P', Named::del, 0},           // delete a character
+      {"2", 'K', Named::del, kShift},     // erase the line
+      {"", 'M', Named::del, kCtrl},       // delete a line
+      {"", 'K', Named::end, kShift},      // erase to the end of the line
+      {"", 'J', Named::end, kCtrl},       // erase to the end of the screen
+      {"2", 'J', Named::home, kShift},    // erase the screen
+  };
+  for (const Form& f : kForms)
+    if (f.final == final && f.body == body) return pc_key(f.key, f.modifiers | extra);
+  return std::nullopt;
+}
+
 std::optional<Key> csi_key(std::string_view body, std::uint8_t final, std::uint8_t extra) {
+  if (const auto k = editing_function_key(body, final, extra)) return k;
   const auto p = parse_params(body);
   if (!p) return std::nullopt;
   switch (final) {
@@ -218,11 +263,16 @@ std::optional<Key> csi_key(std::string_view body, std::uint8_t final, std::uint8
   }
 }
 
-// The numeric keypad in application mode, read with NumLock on: SS3 p..y
-// are the digits, n the decimal key, M Enter, j k m o the * + - / keys.
+// The VT100 keypad's own forms, sent in keypad transmit mode. The digit and
+// decimal forms come from the keypad with NumLock off (st and mlterm send
+// the digits themselves with NumLock on), so they stand for the keys' cursor
+// functions, as on the PC: p Ins, q End, r Down, s PgDn, t Left, v Right,
+// w Home, x Up, y PgUp, n Del, and u (the 5) no key. Enter and the operators
+// are the same keys whatever NumLock is: M Enter, j * k + l , m - o /; the
+// comma is the decimal key of a layout that types a comma there.
 std::optional<Key> keypad_key(std::uint8_t final) {
   if (final >= 'p' && final <= 'y')
-    return keypad_typing_key(static_cast<std::uint8_t>('0' + (final - 'p')));
+    return keypad_cursor_key(static_cast<std::uint8_t>('0' + (final - 'p')));
   switch (final) {
     case 'M':
       return keypad_typing_key(control::carriage_return);
@@ -230,10 +280,12 @@ std::optional<Key> keypad_key(std::uint8_t final) {
       return keypad_typing_key('*');
     case 'k':
       return keypad_typing_key('+');
+    case 'l':
+      return keypad_typing_key(',');
     case 'm':
       return keypad_typing_key('-');
     case 'n':
-      return keypad_typing_key('.');
+      return keypad_cursor_key('.');
     case 'o':
       return keypad_typing_key('/');
     default:
@@ -404,11 +456,19 @@ Step decode_utf8(std::string_view held, bool input_ended) {
   return take(continuations + 1, Key{0x00, *code});
 }
 
+// A byte on its own. LF is the keypad's Enter: alacritty sends it for that
+// key in every mode, and the PC's Ctrl-J, the other key that terminals send
+// it for, does nothing in the line editor.
+Key plain_byte_key(std::uint8_t b, std::uint8_t erase) {
+  if (b == control::line_feed && b != erase) return *keypad_typing_key(control::carriage_return);
+  return byte_key(b, erase);
+}
+
 Step decode_one(std::string_view held, bool input_ended, std::uint8_t erase) {
   const auto b = byte(held[0]);
   if (b == kEsc) return decode_escape(held, input_ended, erase);
   if (b >= 0x80) return decode_utf8(held, input_ended);
-  return take(1, byte_key(b, erase));
+  return take(1, plain_byte_key(b, erase));
 }
 
 bool usable_erase(std::uint8_t c) {
@@ -459,4 +519,4 @@ void KeyboardDecoder::decode(bool input_ended) {
   held_.erase(0, held_.size() - rest.size());
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -1,7 +1,8 @@
 #pragma once
 // Terminal input bytes decoded into PC keys: the escape sequences of xterm,
-// tmux, rxvt and the Linux console (with the xterm modifier parameter), UTF-8
-// text mapped to code page 437, and the control bytes as the PC's Ctrl keys.
+// tmux, rxvt, st and the Linux console (with the xterm modifier parameter),
+// the VT100 keypad's forms of keypad transmit mode, UTF-8 text mapped to code
+// page 437, and the control bytes as the PC's Ctrl keys.
 // Pure: no time and no input of its own. A lone Esc is told from the start of
 // a sequence by the caller, who waits a little while has_partial() holds and
 // then calls timeout().
@@ -13,7 +14,7 @@
 
 #include "pc/key.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // The erase character of a terminal that has none set: DEL, which terminals
 // send for Backspace.
@@ -27,7 +28,7 @@ class KeyboardDecoder {
   explicit KeyboardDecoder(std::uint8_t erase_character = default_erase_character);
 
   void feed(std::string_view bytes);  // bytes as they arrive from the terminal
-  std::optional<Key> next();          // the next complete key, if any
+  std::optional<pc::Key> next();      // the next complete key, if any
   bool has_partial() const;           // bytes held that may start a longer sequence
   void timeout();                     // the short Esc wait ran out: take the held bytes as keys
 
@@ -37,7 +38,7 @@ class KeyboardDecoder {
   std::uint8_t erase_;
   std::string held_;       // bytes of a sequence not yet complete
   bool skipping_ = false;  // inside an overlong sequence: dropped up to its final byte
-  std::deque<Key> keys_;
+  std::deque<pc::Key> keys_;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -12,7 +12,9 @@
 
 #include "pc/platform.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::Key;
+using pc::KeyboardGone;
 
 Keyboard::Keyboard(int input_fd, std::uint8_t erase_character)
     : input_fd_(input_fd), decoder_(erase_character) {}
@@ -146,4 +148,4 @@ void Keyboard::discard_keys() {
   queue_.clear();
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

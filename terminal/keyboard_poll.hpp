@@ -11,7 +11,7 @@
 #include "pc/key.hpp"
 #include "terminal/keyboard_decoder.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 class Keyboard {
  public:
@@ -28,9 +28,9 @@ class Keyboard {
   bool key_waiting();
   // Waits for a key. Throws KeyboardGone when the queue is empty and the
   // terminal's input has ended (it hung up): no key can come any more.
-  Key read_key();
+  pc::Key read_key();
   void discard_keys();
-  void push(Key key);  // a key that comes from elsewhere (Ctrl-Break)
+  void push(pc::Key key);  // a key that comes from elsewhere (Ctrl-Break)
   // Time may have passed since the last read (the program wrote to the
   // terminal or slept): the next key_waiting() asks the terminal again.
   void forget_drained() { drained_ = false; }
@@ -57,7 +57,7 @@ class Keyboard {
   int wake_fd_ = -1;
   std::function<void()> on_wake_;
   KeyboardDecoder decoder_;
-  std::deque<Key> queue_;
+  std::deque<pc::Key> queue_;
   bool input_gone_ = false;
   // The last read took everything the terminal held (it returned less than
   // it asked for) and nothing has happened since but decoding and editing:
@@ -66,4 +66,4 @@ class Keyboard {
   bool drained_ = false;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -9,7 +9,9 @@
 
 extern char** environ;
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::DisplaySize;
+using pc::InputByte;
 
 bool is_console(int fd) {
   return ::isatty(fd) == 1;
@@ -92,4 +94,4 @@ DisplaySize terminal_size(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

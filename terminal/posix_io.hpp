@@ -11,7 +11,7 @@
 #include "pc/display.hpp"
 #include "pc/host.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // A handle is the console when it is a terminal.
 bool is_console(int fd);
@@ -30,7 +30,7 @@ TerminalChoice choose_terminal(bool stdout_is_console, bool stdin_is_console);
 
 // One byte of fd, waiting for it: a byte, the end of the input, or a device
 // failure.
-InputByte read_byte(int fd);
+pc::InputByte read_byte(int fd);
 
 // All of the bytes to fd. A write that the system refuses because the reader
 // went away, the disk is full or the file has reached the size limit
@@ -51,6 +51,6 @@ void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms);
 std::vector<std::string> environment_entries();
 
 // The terminal's size in rows and columns; 0 where it is not known.
-DisplaySize terminal_size(int fd);
+pc::DisplaySize terminal_size(int fd);
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -6,8 +6,18 @@
 #include "pc/cp437.hpp"
 #include "terminal/posix_io.hpp"
 #include "terminal/presenter_sequences.hpp"
+#include "terminal/terminal_modes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::blank;
+using pc::Cell;
+using pc::cp437_to_unicode;
+using pc::CursorShape;
+using pc::normal_attribute;
+using pc::Screen;
+using pc::Scroll;
+namespace control = pc::control;
+
 namespace {
 
 using sequence::kCsi;
@@ -50,10 +60,11 @@ std::string glyph_utf8(std::uint8_t code) {
 
 // The bytes that give the terminal back to the user with the cursor at
 // (row, column): the terminal's default cursor shape, the cursor shown, the
-// terminal's colours reset. The cells on the screen keep their colours.
+// terminal's colours reset, its key modes given back. The cells on the
+// screen keep their colours.
 std::string give_back_in_place() {
   return std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
-         std::string(kShowCursor) + std::string(kResetColours);
+         std::string(kShowCursor) + std::string(kResetColours) + std::string(key_modes_given_back);
 }
 
 std::string give_back_sequence(int row, int column) {
@@ -136,7 +147,7 @@ void Presenter::take_over() {
   resized_ = false;
   forget_terminal_state();
   follow_cursor();
-  std::string out;
+  std::string out(key_modes_for_the_run);
   clear_terminal(out);
   std::fill(shadow_.begin(), shadow_.end(), Cell{});
   shadow_valid_ = true;
@@ -146,7 +157,7 @@ void Presenter::take_over() {
   for (int row = view_top_; row <= view_bottom(); ++row)
     send_row(out, row, view_left_, view_right());
   if (screen_.cursor_shape() == CursorShape::hidden) {
-    out.insert(0, kHideCursor);
+    out.insert(key_modes_for_the_run.size(), kHideCursor);
     cursor_visible_ = false;
   } else {
     send_cursor(out);
@@ -187,10 +198,10 @@ void Presenter::send(std::string out, bool waiting) {
   if (!out.empty()) output_.write(out);
 }
 
-void Presenter::repaint() {
+void Presenter::repaint(std::string_view first) {
   if (!taken_over_) return;
   forget_terminal_state();
-  std::string out;
+  std::string out(first);
   if (resized_) clear_terminal(out);
   resized_ = false;
   send(std::move(out), true);
@@ -340,4 +351,4 @@ void Presenter::send_cursor(std::string& out) {
   cursor_visible_ = true;
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -14,7 +14,7 @@
 
 #include "pc/screen.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // Where the presenter's bytes go; it calls write() at most once per flush.
 class TerminalOutput {
@@ -45,10 +45,12 @@ class Presenter {
  public:
   // The terminal has at least screen.width() columns and, when
   // terminal_rows is 0, screen.height() rows.
-  Presenter(Screen& screen, TerminalOutput& output, int terminal_columns, int terminal_rows = 0);
+  Presenter(pc::Screen& screen, TerminalOutput& output, int terminal_columns,
+            int terminal_rows = 0);
 
-  // Blanks the terminal's rows (every column, also those beyond the screen's
-  // width) and starts mirroring the grid; the grid is sent in the same write.
+  // Sets the terminal's key modes for the run, blanks the terminal's rows
+  // (every column, also those beyond the screen's width) and starts
+  // mirroring the grid; the grid is sent in the same write.
   void take_over();
   bool taken_over() const { return taken_over_; }
 
@@ -60,8 +62,9 @@ class Presenter {
   // Sends everything again: the terminal's contents are unknown (after a stop
   // and continue, or a resize). Columns beyond the screen's width are left,
   // unless the size changed since the last repaint: then the terminal is
-  // cleared whole first.
-  void repaint();
+  // cleared whole first. `first` goes out first in the same write (the
+  // terminal's modes set again after a stop).
+  void repaint(std::string_view first = {});
   // The terminal's size now; a size of 0 (unknown) keeps the last one. While
   // the terminal is smaller than the page, it shows the part of the page that
   // holds the cursor; the next flush or repaint shows the change. A terminal
@@ -74,7 +77,8 @@ class Presenter {
   // The bytes that give the terminal back now: the terminal's cursor at
   // column 1 of the row after the lowest row that holds anything (a line fed
   // at the bottom row when that row is below the terminal), the default
-  // cursor shape, the cursor shown, the colours reset.
+  // cursor shape, the cursor shown, the colours reset, the key modes given
+  // back.
   std::string hand_back_sequence() const;
   // The same without the cursor's move, for a terminal that the shell has
   // written to since the last repaint: its cursor is below everything then.
@@ -97,7 +101,7 @@ class Presenter {
     std::optional<std::uint8_t> pen;
     std::optional<TerminalCursor> cursor;
   };
-  using Row = std::vector<Cell>;  // one page row, column c at index c - 1
+  using Row = std::vector<pc::Cell>;  // one page row, column c at index c - 1
 
   // The page's part on the terminal: page row view_top_ on terminal row 1,
   // page column view_left_ on terminal column 1.
@@ -124,11 +128,11 @@ class Presenter {
                   const Row& shown, int first, int last);
   void try_shifts_from(std::string& best, PenAndCursor& best_state, Row& best_row, int page_row,
                        const Row& shown, int first, int last);
-  void put_glyph(std::string& out, Cell cell);
+  void put_glyph(std::string& out, pc::Cell cell);
   void send_cursor(std::string& out);
-  void move_to(std::string& out, Position target, const Cell* shown);
-  std::string relative_move(TerminalCursor from, Position target, const Cell* shown) const;
-  std::string horizontal_move(int from, int to, const Cell* shown) const;
+  void move_to(std::string& out, Position target, const pc::Cell* shown);
+  std::string relative_move(TerminalCursor from, Position target, const pc::Cell* shown) const;
+  std::string horizontal_move(int from, int to, const pc::Cell* shown) const;
   void set_pen(std::string& out, std::uint8_t attribute);
   Row shadow_row(int page_row) const;
   void store_shadow_row(int page_row, const Row& row);
@@ -136,7 +140,7 @@ class Presenter {
   void find_lowest_row_in_use(int from);
   void note_row_in_use(int page_row);
 
-  Screen& screen_;
+  pc::Screen& screen_;
   TerminalOutput& output_;
   int terminal_columns_;
   int terminal_rows_;
@@ -147,17 +151,17 @@ class Presenter {
   bool resized_ = false;
   // What the terminal shows of each page cell in the view; only meaningful
   // while shadow_valid_.
-  std::vector<Cell> shadow_;
+  std::vector<pc::Cell> shadow_;
   bool shadow_valid_ = false;
   // The terminal's current colours, cursor position, visibility and shape;
   // nullopt where unknown (then the next flush sets them explicitly).
   std::optional<std::uint8_t> pen_;
   std::optional<TerminalCursor> cursor_;
   std::optional<bool> cursor_visible_;
-  std::optional<CursorShape> cursor_shape_;
+  std::optional<pc::CursorShape> cursor_shape_;
   // The lowest page row that holds something (0: none), kept as the rows
   // change, so that the hand-back is known at every moment at no cost.
   int lowest_in_use_ = 0;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

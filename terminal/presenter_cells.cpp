@@ -8,7 +8,12 @@
 #include "terminal/presenter.hpp"
 #include "terminal/presenter_sequences.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::blank;
+using pc::Cell;
+using pc::cp437_to_unicode;
+using pc::RowChange;
+
 namespace {
 
 using sequence::with_count;
@@ -293,4 +298,4 @@ std::string Presenter::horizontal_move(int from, int to, const Cell* shown) cons
   return best;
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

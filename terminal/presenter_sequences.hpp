@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace loncalc::pc::sequence {
+namespace loncalc::terminal::sequence {
 
 inline constexpr std::string_view kCsi = "\x1b[";
 
@@ -39,4 +39,4 @@ inline std::string cursor_position(int row, int column) {
   return out;
 }
 
-}  // namespace loncalc::pc::sequence
+}  // namespace loncalc::terminal::sequence

@@ -12,7 +12,7 @@
 #include "terminal/posix_io.hpp"
 #include "terminal/terminal_modes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 // The signals that leave a request, stop the run or are ignored.
@@ -83,6 +83,8 @@ std::atomic<int> g_wake_write{-1};
 // The run was stopped and continued, and the page has not been painted
 // since: what the terminal shows (the shell's lines) is not known.
 std::atomic<int> g_page_unknown{0};
+// A KeyModesAfterStop, as an int.
+std::atomic<int> g_key_modes_after_stop{0};
 
 // A terminal write in progress, and the signal whose handler waits for it.
 std::atomic<int> g_write_in_progress{0};
@@ -145,6 +147,7 @@ void give_terminal_back() {
         unknown ? std::string_view(give_back.in_place, give_back.in_place_size)
                 : std::string_view(give_back.placed, give_back.placed_size);
     write_bytes_or_give_up(fd, bytes, kGiveBackPatienceMilliseconds);
+    g_key_modes_after_stop.store(static_cast<int>(KeyModesAfterStop::given_back));
   }
   set_handover_modes(g_handover.found);
 }
@@ -211,6 +214,9 @@ void on_repaint(int) {
 // painted whole.
 void take_terminal_again() {
   set_handover_modes(g_handover.raw);
+  int untouched = static_cast<int>(KeyModesAfterStop::untouched);
+  g_key_modes_after_stop.compare_exchange_strong(untouched,
+                                                 static_cast<int>(KeyModesAfterStop::left));
   g_page_unknown.store(1);
   g_repaint_request.store(1);
   wake();
@@ -316,6 +322,7 @@ void install_signal_handlers(const TerminalHandover& handover) {
   g_break_request.store(0);
   g_repaint_request.store(0);
   g_page_unknown.store(0);
+  g_key_modes_after_stop.store(static_cast<int>(KeyModesAfterStop::untouched));
   g_saved_count = 0;
   for_each_handled([](int signal) {
     if (g_saved_count == g_saved.size()) return;
@@ -368,6 +375,11 @@ bool take_repaint_request() {
   return true;
 }
 
+KeyModesAfterStop take_key_modes_after_stop() {
+  return static_cast<KeyModesAfterStop>(
+      g_key_modes_after_stop.exchange(static_cast<int>(KeyModesAfterStop::untouched)));
+}
+
 int signal_wake_fd() {
   return g_wake_read.load();
 }
@@ -396,4 +408,4 @@ HandledSignalsBlocked::~HandledSignalsBlocked() {
   ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 bool closed(int fd) {
@@ -28,4 +28,4 @@ void open_closed_standard_handles() {
   }
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

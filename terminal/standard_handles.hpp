@@ -1,6 +1,6 @@
 #pragma once
 // The three standard handles made safe to use before anything is opened.
-namespace loncalc::pc {
+namespace loncalc::terminal {
 
 // Each of standard input, output and error that is closed is opened on
 // /dev/null (input for reading, output and error for writing), as careful
@@ -9,4 +9,4 @@ namespace loncalc::pc {
 // keyboard, would land on that file instead. Call it before opening anything.
 void open_closed_standard_handles();
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -8,7 +8,7 @@
 
 #include "terminal/keyboard_decoder.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 // A stop for output from the background would come: SIGTTOU has its
@@ -88,4 +88,4 @@ bool TerminalModes::restore() const {
   return valid_ && set_modes_in_foreground(fd_, found_);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -5,8 +5,24 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <string_view>
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+
+// The terminal's key modes for the run, sent with the first screen: the
+// keypad in transmit mode (application cursor keys and keypad, as curses'
+// keypad() sends them), so that the keypad's keys arrive in forms of their
+// own; and Alt sent as an Esc prefix (xterm's metaSendsEscape), so that no
+// Alt form arrives as a character with its eighth bit set. The Esc prefix
+// mode is saved first (xterm's save of a private mode), because users set
+// it in their own resources too.
+inline constexpr std::string_view key_modes_for_the_run = "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=";
+// Sent again after a stop from outside, which gave nothing back: the modes
+// on, with the saved Esc prefix mode left alone.
+inline constexpr std::string_view key_modes_again = "\x1b[?1036h\x1b[?1h\x1b=";
+// Given back at every way out: the keypad out of transmit mode (curses'
+// rmkx), the Esc prefix mode as saved.
+inline constexpr std::string_view key_modes_given_back = "\x1b[?1l\x1b>\x1b[?1036r";
 
 // The raw form of a terminal's modes; the rest of them stays as found.
 termios raw_modes(const termios& found);
@@ -57,4 +73,4 @@ class TerminalModes {
   termios raw_{};
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -1,8 +1,9 @@
 // Run at build time in the page's build folder: makes the service worker
-// (loncalc-sw.js, its cache named after the files it keeps), the page in one
-// file (loncalc-single.html: the style sheet, the script and the module
-// inlined, for file:// and any static host) and the table of the published files' sizes (sizes.md, gzipped
-// as a server sends them), which the README shows.
+// (loncalc-sw.js, its cache named after the files it keeps), the app's icon,
+// the page in one file (loncalc-single.html: the style sheet, the script and
+// the module inlined, for file:// and any static host) and the table of the
+// published files' sizes (sizes.md, gzipped as a server sends them), which
+// doc/hosts.md shows.
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';

@@ -53,10 +53,33 @@
     document.getElementById('status').textContent = status;
   }
 
-  function sendKey(key) {
+  function sendPcKey(key) {
     instance.stringToUTF8(key.code, instance._loncalc_key_code_buffer(), 32);
     return instance._loncalc_key_event(key.character, key.shift ? 1 : 0, key.ctrl ? 1 : 0,
       key.alt ? 1 : 0) !== 0;
+  }
+
+  // Typed text is never lost without a sound: a character that code page 437
+  // lacks is typed as its compatible form when that has one (NFKC: the
+  // full-width digits of an input method are the digits), else it beeps, as
+  // the PC beeps at a key it cannot take.
+  function sendTyped(key) {
+    if (sendPcKey(key)) return true;
+    const compatible = String.fromCodePoint(key.character).normalize('NFKC');
+    let sent = 0;
+    let refused = compatible === String.fromCodePoint(key.character);
+    if (!refused) {
+      for (const character of compatible) {
+        if (sendPcKey({ code: '', character: character.codePointAt(0) })) sent++;
+        else refused = true;
+      }
+    }
+    if (refused) screenView.bell();
+    return sent > 0;
+  }
+
+  function sendKey(key) {
+    return key.typed ? sendTyped(key) : sendPcKey(key);
   }
 
   function wake() {
@@ -103,11 +126,15 @@
     navigator.serviceWorker.register('loncalc-sw.js').catch((e) => console.warn(`No offline use: ${e.message}`));
   }
 
+  // What the program waits for: the line editor's line and cursor, or null.
+  let entry = null;
+
   // The program waits for a key; the document shows it while it does.
   function keyArrived() {
     markOnce('loncalc-first-key-wait');
     keepForOffline();
-    screenView.announceChanges();
+    screenView.announceChanges(entry);
+    keys.mirror(entry && entry.line, entry ? entry.cursor : 0);
     if (!accepting) {
       accepting = true;
       const early = pending;
@@ -119,9 +146,12 @@
   }
 
   function ended(code) {
-    screenView.announceChanges();
+    entry = null;
+    const status = `The program has ended (exit code ${code}).`;
+    screenView.announceChanges(null, status);
+    keys.mirror(null, 0);
     screen.dataset.exitCode = code;
-    setState('ended', `The program has ended (exit code ${code}).`);
+    setState('ended', status);
     // The module is done: nothing keeps it alive, so each run's memory goes.
     instance = null;
     accepting = false;
@@ -136,6 +166,8 @@
   const page = {
     columns: () => columns,
     draw: (...frame) => screenView.draw(...frame),
+    scrolled: (top, bottom) => screenView.scrolled(top, bottom),
+    entry: (line, cursor) => { entry = line === null ? null : { line, cursor }; },
     bell: () => screenView.bell(),
     keyArrived, ended,
     stopped: () => new Promise(() => {}),  // the program's end: it never resumes

@@ -10,6 +10,7 @@ function loncalcScreen(markOnce) {
 
   const screen = document.getElementById('screen');
   const said = document.getElementById('said');
+  const asked = document.getElementById('asked');
   let cursor;
   // Per row: its element, each cell as drawn (code point << 8 | attribute),
   // its attributes and glyphs, and the text last told to screen readers.
@@ -30,6 +31,7 @@ function loncalcScreen(markOnce) {
       element.dataset.row = r + 1;
       element.textContent = ' '.repeat(width);
       element.dataset.attributes = '07'.repeat(width);
+      element.setAttribute('aria-hidden', 'true');  // a blank row is not read
       screen.appendChild(element);
       rows.push({
         element, cells: new Uint32Array(width).fill((0x20 << 8) | 7),
@@ -90,6 +92,9 @@ function loncalcScreen(markOnce) {
       }));
     }
     line.element.dataset.attributes = line.attributes.map(hex2).join('');
+    // A screen reader skips the blank rows: 80 blanks say nothing.
+    if (runs.every((run) => run.look === null)) line.element.setAttribute('aria-hidden', 'true');
+    else line.element.removeAttribute('aria-hidden');
   }
 
   // The cells (code point << 8 | attribute, row by row) and the cursor.
@@ -241,24 +246,61 @@ function loncalcScreen(markOnce) {
     }
   }
 
-  // What the program wrote since it last waited, except in the row being
+  // What the program wrote since it last waited, except in the line being
   // edited, goes to the live region: the next prompt, "Redo from start", the
-  // results, the reports. Typing in the entry is the reader's own echo.
-  let editedRow = 0;
+  // results, the reports. Typing in the entry is the reader's own echo. Lines
+  // that only moved up (a scroll) are not new.
+  let editedRows = [];
   function newRun() {
-    editedRow = 0;
+    editedRows = [];
   }
 
-  function announceChanges() {
+  const textOf = (line) => line.glyphs.join('').replace(/[\s\u00A0]+$/, '').replace(/^[\s\u00A0]+/, '');
+
+  function scrolled(top, bottom) {
+    for (let r = top - 1; r < bottom - 1; r++) rows[r].said = rows[r + 1].said;
+    rows[bottom - 1].said = '';
+    editedRows = editedRows.map((r) => (r >= top && r <= bottom ? r - 1 : r)).filter((r) => r >= top);
+  }
+
+  // The cells of the line being edited: from the cell `cursor` places before
+  // the cursor's to the line's end, across rows as the line wraps.
+  function placeOfEntry(entry) {
+    const width = rows[0].glyphs.length;
+    const cursorCell = (Number(screen.dataset.cursorRow) - 1) * width + Number(screen.dataset.cursorColumn) - 1;
+    const start = Math.max(0, cursorCell - entry.cursor);
+    const end = Math.min(rows.length * width - 1, start + Math.max(entry.line.length, 1) - 1);
+    return { row: Math.floor(start / width) + 1, column: start % width + 1, lastRow: Math.floor(end / width) + 1 };
+  }
+
+  // The prompt for the text box's description: the row's text before the
+  // entry (the row above when the entry starts a row), its dot leaders left
+  // out.
+  function promptOf(place) {
+    const before = rows[place.row - 1].glyphs.slice(0, place.column - 1).join('').trim();
+    const text = before || (place.row > 1 ? textOf(rows[place.row - 2]) : '');
+    return text.replace(/\.{3,}/g, ' ').replace(/[\s\u00A0]+/g, ' ').trim();
+  }
+
+  // `ending`: what the page says instead once the program has ended.
+  function announceChanges(entry, ending) {
     const lines = [];
     rows.forEach((line, r) => {
-      const text = line.glyphs.join('').replace(/[\s\u00A0]+$/, '').replace(/^[\s\u00A0]+/, '');
-      if (text !== line.said && r + 1 !== editedRow && text !== '') lines.push(text);
+      const text = textOf(line);
+      if (text !== line.said && !editedRows.includes(r + 1) && text !== '') lines.push(text);
       line.said = text;
     });
-    editedRow = Number(screen.dataset.cursorRow || 0);
+    const place = entry ? placeOfEntry(entry) : null;
+    editedRows = [];
+    if (place) for (let r = place.row; r <= place.lastRow; r++) editedRows.push(r);
+    else if (screen.dataset.cursorRow) editedRows.push(Number(screen.dataset.cursorRow));
     if (lines.length) said.textContent = lines.join('\n');
+    // What the program asks now, as a sentence before the way out: the
+    // entry's prompt, or the screen's last line.
+    const last = [...rows].reverse().map(textOf).find((t) => t !== '') || '';
+    const question = ending || (place ? promptOf(place) : last);
+    asked.textContent = /[.?!:]$/.test(question) || question === '' ? question : `${question}.`;
   }
 
-  return { rows: ROWS, buildScreen, draw, bell, measureFont, fit, announceChanges, newRun };
+  return { rows: ROWS, buildScreen, draw, bell, measureFont, fit, scrolled, announceChanges, newRun };
 }

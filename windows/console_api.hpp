@@ -14,7 +14,7 @@
 
 #include "pc/host.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
 
 // A key event of the console's input (KEY_EVENT_RECORD).
 struct ConsoleKeyEvent {
@@ -81,7 +81,7 @@ class ConsoleApi {
   virtual bool stdin_is_console() = 0;
   virtual bool stdout_is_console() = 0;
   // One byte of standard input (a file or a pipe), waiting for it.
-  virtual InputByte read_stdin_byte() = 0;
+  virtual pc::InputByte read_stdin_byte() = 0;
   // All of the bytes to standard output; a write refused because the reader
   // went away or the disk is full counts as done, any other failure is false.
   virtual bool write_stdout(std::string_view bytes) = 0;
@@ -133,4 +133,4 @@ class ConsoleApi {
 // The Win32 console and file API itself (only in a Windows build).
 ConsoleApi& win32_console_api();
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

@@ -8,7 +8,18 @@
 #include "pc/display.hpp"
 #include "windows/keys.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::cp437_to_unicode;
+using pc::ctrl_break_key;
+using pc::default_height;
+using pc::default_width;
+using pc::geometry_for;
+using pc::Key;
+using pc::KeyboardGone;
+using pc::Screen;
+using pc::unicode_to_cp437;
+namespace control = pc::control;
+
 namespace {
 
 // A console text unit as a byte of the PC's character set; '?' for what it
@@ -219,4 +230,4 @@ void WindowsHost::exit(int code) {
   std::abort();
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

@@ -18,7 +18,7 @@
 #include "windows/console_api.hpp"
 #include "windows/page_painter.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
 
 // The console's input modes (wincon.h) that the run changes.
 namespace console_mode {
@@ -38,7 +38,7 @@ inline constexpr std::uint32_t kControlExitCode = 0xC000013A;
 // echo, no line editing, size changes reported; the rest as found.
 std::uint32_t run_input_mode(std::uint32_t found);
 
-class WindowsHost : public Host {
+class WindowsHost : public pc::Host {
  public:
   // viewport_cells: the cells that the text viewport (every row but the
   // bottom one) must hold at least; a lower window is a display set-up
@@ -48,21 +48,21 @@ class WindowsHost : public Host {
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
 
-  std::optional<DisplayState> display() override { return display_; }
-  void attach(Screen& page) override;
+  std::optional<pc::DisplayState> display() override { return display_; }
+  void attach(pc::Screen& page) override;
   void take_over_display() override;
   void present() override;
   void write_plain(std::uint8_t code) override;
   void bell() override;
 
   bool key_waiting() override;
-  Key read_key() override;
+  pc::Key read_key() override;
   void discard_keys() override;
   void pause() override { console_.sleep_milliseconds(50); }
 
   bool stdout_is_console() override { return stdout_console_; }
   bool stdin_is_console() override { return stdin_console_; }
-  InputByte read_stdin_byte() override { return console_.read_stdin_byte(); }
+  pc::InputByte read_stdin_byte() override { return console_.read_stdin_byte(); }
   bool write_stdout(std::string_view bytes) override { return console_.write_stdout(bytes); }
   std::vector<std::string> environment() override;
 
@@ -91,9 +91,9 @@ class WindowsHost : public Host {
   ConsoleCursorLook found_look_{};
   std::optional<std::uint32_t> found_output_mode_;
   std::optional<std::uint32_t> found_input_mode_;
-  std::optional<DisplayState> display_;
+  std::optional<pc::DisplayState> display_;
   std::optional<PagePainter> painter_;  // once the page is attached
-  std::deque<Key> queue_;
+  std::deque<pc::Key> queue_;
   bool input_gone_ = false;
   bool resize_pending_ = false;
   bool break_checking_off_ = false;
@@ -104,4 +104,4 @@ class WindowsHost : public Host {
   std::mutex drawing_;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

@@ -7,7 +7,22 @@
 #include "pc/key_forms.hpp"
 #include "pc/scan_codes.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::alt_form;
+using pc::control_key;
+using pc::ctrl_form;
+using pc::function_named;
+using pc::kAlt;
+using pc::kCtrl;
+using pc::Key;
+using pc::keypad_digit_scan;
+using pc::kShift;
+using pc::Named;
+using pc::pc_key;
+using pc::printable_scan;
+using pc::unicode_to_cp437;
+namespace scan = pc::scan;
+
 namespace {
 
 // The console's virtual-key codes and control-key states that the mapping
@@ -194,4 +209,4 @@ std::optional<Key> pc_key_of_console_event(const ConsoleKeyEvent& event) {
   return typing_key(event);
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

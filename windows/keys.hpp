@@ -8,13 +8,13 @@
 #include "pc/key.hpp"
 #include "windows/console_api.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
 
 // The PC key for the event; nullopt for an event that delivers none (a key
 // released, a shift key alone, Pause, Ctrl-Break, which comes through the
 // control handler, a character outside code page 437, a Ctrl form that has
 // no character). A character composed with Alt and the numeric keypad
 // arrives when Alt is released, as the PC delivers it: scan code 00h.
-std::optional<Key> pc_key_of_console_event(const ConsoleKeyEvent& event);
+std::optional<pc::Key> pc_key_of_console_event(const ConsoleKeyEvent& event);
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

@@ -4,7 +4,15 @@
 
 #include "pc/cp437.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::Cell;
+using pc::cp437_to_unicode;
+using pc::CursorShape;
+using pc::normal_attribute;
+using pc::RowChange;
+using pc::Screen;
+using pc::Scroll;
+
 namespace {
 
 constexpr int kUnderlinePercent = 25;
@@ -176,4 +184,4 @@ void PagePainter::hand_back(std::uint16_t found_attributes) {
   cursor_at_.reset();
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

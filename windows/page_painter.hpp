@@ -13,22 +13,22 @@
 #include "pc/screen.hpp"
 #include "windows/console_api.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
 
 // A page cell as the console shows it. The console has no blinking: its bit
 // 7 is the bright background, which would show another colour, so the
 // blinking cell shows in its colours, steady.
-ConsoleCell console_cell(Cell cell);
+ConsoleCell console_cell(pc::Cell cell);
 
 // The cursor as the console draws it: the PC's underline is its bottom two
 // scan lines of eight (25 % of the cell), the block the whole cell.
-ConsoleCursorLook console_cursor_look(CursorShape shape, ConsoleCursorLook found);
+ConsoleCursorLook console_cursor_look(pc::CursorShape shape, ConsoleCursorLook found);
 
 class PagePainter {
  public:
   // found: the console's cursor as the program found it, given back at the
   // end and shown for the page's default shape.
-  PagePainter(Screen& page, ConsoleApi& console, ConsoleCursorLook found);
+  PagePainter(pc::Screen& page, ConsoleApi& console, ConsoleCursorLook found);
 
   // The page on the console window's rows from its top left on: those rows
   // are blanked whole, also beyond the page's width, and the page is drawn.
@@ -56,9 +56,9 @@ class PagePainter {
   void paint_row(int page_row, int first, int last);
   void send_cursor();
   int lowest_row_in_use() const;
-  Cell& shown(int row, int column);
+  pc::Cell& shown(int row, int column);
 
-  Screen& page_;
+  pc::Screen& page_;
   ConsoleApi& console_;
   ConsoleCursorLook found_look_;
   bool taken_over_ = false;
@@ -72,10 +72,10 @@ class PagePainter {
   int view_top_ = 1;
   int view_left_ = 1;
   // What the console shows of each page cell; meaningful while shown_valid_.
-  std::vector<Cell> shown_;
+  std::vector<pc::Cell> shown_;
   bool shown_valid_ = false;
   std::optional<ConsoleCursorLook> look_;  // nullopt: not known
   std::optional<std::pair<int, int>> cursor_at_;
 };
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

@@ -7,7 +7,9 @@
 
 #include "windows/console_api.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::InputByte;
+
 namespace {
 
 bool valid(HANDLE handle) {
@@ -254,4 +256,4 @@ ConsoleApi& win32_console_api() {
   return api;
 }
 
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

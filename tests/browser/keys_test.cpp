@@ -13,9 +13,9 @@
 
 namespace {
 
-using loncalc::pc::BrowserKeyEvent;
+using loncalc::browser::BrowserKeyEvent;
+using loncalc::browser::pc_key_of_event;
 using loncalc::pc::Key;
-using loncalc::pc::pc_key_of_event;
 
 // "scan/character" in hexadecimal, or "none".
 std::string text_of(std::optional<Key> k) {
@@ -157,7 +157,7 @@ TEST(BrowserKeys, EachEventIsThePcKeyItStandsFor) {
 // printable ASCII character typed, and every Ctrl-letter, against the
 // terminal's decoding of the bytes a terminal sends for them.
 std::optional<Key> terminal_key(std::string_view bytes) {
-  loncalc::pc::KeyboardDecoder decoder;
+  loncalc::terminal::KeyboardDecoder decoder;
   decoder.feed(bytes);
   decoder.timeout();
   return decoder.next();
@@ -170,6 +170,9 @@ TEST(BrowserKeys, TypedCharactersAreTheTerminalsKeys) {
     EXPECT_EQ(text_of(got), text_of(terminal_key(byte))) << "character " << byte;
   }
   for (char32_t c = U'a'; c <= U'z'; ++c) {
+    // Except Ctrl-J: a terminal's LF may be a keypad's Enter (alacritty), and
+    // is taken as that; the browser tells the two apart.
+    if (c == U'j') continue;
     const std::string byte(1, static_cast<char>(c - U'a' + 1));
     const auto got = pc_key_of_event(event("Unidentified", c, kCtrl));
     EXPECT_EQ(text_of(got), text_of(terminal_key(byte))) << "Ctrl-" << static_cast<char>(c);

@@ -84,6 +84,10 @@ TEST_P(EditingAction, GivesTheLineAndTheCursor) {
   EXPECT_EQ(last_wait(), (Place{5, 4 + c.cursor}));
   EXPECT_EQ(position(), (Place{5, 4 + c.cursor}));
   EXPECT_EQ(platform.beeps, 0);
+  // The host was shown the same line and cursor before the wait for ENTER.
+  ASSERT_FALSE(platform.entries.empty());
+  EXPECT_EQ(platform.entries.back(),
+            (test::ShownEntry{c.line, static_cast<std::size_t>(c.cursor), false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,6 +169,19 @@ TEST_F(Editor, KeysWithoutAnActionBeepAndChangeNothing) {
   type({"x", keys::enter});
   EXPECT_EQ(edit(), "1x");
   EXPECT_EQ(platform.beeps, static_cast<int>(std::size(beepers)));
+}
+
+// The host hears of the line only when the editor is about to wait: a pasted
+// batch is shown once, whole, and every wait with no key waiting has it.
+TEST_F(Editor, ShowsTheHostTheLineBeforeEachWait) {
+  type({"ab", keys::left});
+  platform.keyboard.paste("xyz");
+  type({keys::enter});
+  EXPECT_EQ(edit(), "axyz");
+  const std::vector<test::ShownEntry> expected = {
+      {"", 0, false}, {"a", 1, false}, {"ab", 2, false}, {"ab", 1, false}, {"axyz", 4, false},
+  };
+  EXPECT_EQ(platform.entries, expected);
 }
 
 TEST_F(Editor, CursorShapeShowsTheModeWhileWaitingAndIsHiddenAfter) {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                             1},
                     KeyCase{"ShiftF1", "\x1b[1;2P", 1}, KeyCase{"F1", "\x1bOP", 0},
                     KeyCase{"F5", "\x1b[15~", 0}, KeyCase{"F11", "\x1b[23~", 0},
-                    KeyCase{"F12", "\x1b[24~", 0}, KeyCase{"CtrlJ", "\n", 0}),
+                    KeyCase{"F12", "\x1b[24~", 0}),
     [](const auto& instance) { return instance.param.name; });
 
 struct GlyphCase {

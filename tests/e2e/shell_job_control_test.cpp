@@ -20,6 +20,10 @@ namespace loncalc::test {
 namespace {
 
 const std::string kTyped = std::string(text::hours_prompt) + "12";
+// The pane's key modes (application cursor keys, keypad) during the run and
+// at the shell's prompt.
+const std::string kRunsKeyModes = "1 1";
+const std::string kShellsKeyModes = "0 0";
 // The pane's rows are read without their trailing blanks.
 const std::string kEntry = std::string(text::hours_prompt.substr(0, text::hours_prompt.size() - 1));
 
@@ -61,6 +65,8 @@ class ShellRun {
     shell_.run(command_line);
     if (!shell_.wait_for([&] { return shell_.shows(kEntry); }))
       return testing::AssertionFailure() << "no entry\n" << shell_.dump();
+    if (shell_.key_modes() != kRunsKeyModes)
+      return testing::AssertionFailure() << "key modes " << shell_.key_modes();
     pid_ = shell_.child();
     if (pid_ <= 0) return testing::AssertionFailure() << "no program\n" << shell_.dump();
     shell_.type("12");
@@ -75,6 +81,11 @@ class ShellRun {
     if (!shell_.wait_for([&] { return TmuxShell::stopped(pid_) && shell_.shows("Stopped"); }) ||
         !shell_.wait_for_prompt())
       return testing::AssertionFailure() << "not stopped\n" << shell_.dump();
+    // SIGTSTP gives the key modes back; SIGSTOP, which the run never sees,
+    // leaves them.
+    const std::string stopped = signal == SIGTSTP ? kShellsKeyModes : kRunsKeyModes;
+    if (shell_.key_modes() != stopped)
+      return testing::AssertionFailure() << "key modes " << shell_.key_modes() << " while stopped";
     return testing::AssertionSuccess();
   }
 
@@ -122,6 +133,12 @@ TEST_P(StoppedRun, EndsAndLeavesTheShellsLinesAndModes) {
   ASSERT_TRUE(run.shell().wait_for_prompt()) << run.shell().dump();
   EXPECT_TRUE(rows_in_order(run.shell(), {kTyped, "[1]+  Stopped", "$ " + command, "END"}));
   EXPECT_EQ(run.shell().modes(), run.modes_before());
+  // Halted by SIGSTOP, which it never sees, and ended by `kill %1`, the run
+  // ends in the background, where the terminal is the shell's and it writes
+  // nothing: the key modes stay as it set them (as the cursor's shape does).
+  if (c.stop == SIGTSTP || c.from_outside != 0) {
+    EXPECT_EQ(run.shell().key_modes(), kShellsKeyModes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, StoppedRun,
@@ -171,9 +188,11 @@ TEST(ShellJobControl, ContinuedInTheForegroundRepaintsThePage) {
       return !run.shell().shows("SHELL-LINE") && run.shell().shows(kTyped) &&
              run.shell().shows(text::title);
     })) << run.shell().dump();
+    EXPECT_EQ(run.shell().key_modes(), kRunsKeyModes) << "set again in the foreground";
     ASSERT_TRUE(finishes(run));
     EXPECT_TRUE(run.shell().shows(kTyped + "3"));
     EXPECT_EQ(run.shell().modes(), run.modes_before());
+    EXPECT_EQ(run.shell().key_modes(), kShellsKeyModes);
   }
 }
 

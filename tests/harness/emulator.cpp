@@ -1,5 +1,6 @@
 #include "harness/emulator.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -35,7 +36,48 @@ TerminalEmulator::~TerminalEmulator() {
 }
 
 void TerminalEmulator::feed(std::string_view bytes) {
+  follow_meta_mode(bytes);
   vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void TerminalEmulator::follow_meta_mode(std::string_view bytes) {
+  constexpr std::string_view kMode = "\x1b[?1036";
+  const std::string text = meta_tail_ + std::string(bytes);
+  std::size_t done = 0;
+  for (std::size_t at = text.find(kMode);
+       at != std::string::npos && at + kMode.size() < text.size(); at = text.find(kMode, at + 1)) {
+    switch (text[at + kMode.size()]) {
+      case 'h':
+        meta_sends_escape_ = true;
+        break;
+      case 'l':
+        meta_sends_escape_ = false;
+        break;
+      case 's':
+        meta_saved_ = meta_sends_escape_;
+        break;
+      case 'r':
+        meta_sends_escape_ = meta_saved_;
+        break;
+      default:
+        break;
+    }
+    done = at + kMode.size() + 1;
+  }
+  const std::size_t keep =
+      std::max(done, text.size() > kMode.size() ? text.size() - kMode.size() : 0);
+  meta_tail_ = text.substr(keep);
+}
+
+KeyModes TerminalEmulator::key_modes() {
+  const auto sent = [this](VTermKey key) {
+    sent_by_keys_.clear();
+    reading_keys_ = true;
+    vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE);
+    reading_keys_ = false;
+    return sent_by_keys_;
+  };
+  return {sent(VTERM_KEY_UP) == "\x1bOA", sent(VTERM_KEY_KP_1) == "\x1bOq", meta_sends_escape_};
 }
 
 void TerminalEmulator::resize(int rows, int columns) {
@@ -46,6 +88,10 @@ void TerminalEmulator::resize(int rows, int columns) {
 
 void TerminalEmulator::on_output(const char* bytes, std::size_t length, void* user) {
   auto* self = static_cast<TerminalEmulator*>(user);
+  if (self->reading_keys_) {
+    self->sent_by_keys_.append(bytes, length);
+    return;
+  }
   if (self->answers_) self->answers_(std::string_view(bytes, length));
 }
 

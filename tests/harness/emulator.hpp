@@ -34,6 +34,17 @@ struct CursorState {
   bool blink = true;
 };
 
+// The terminal's key modes. The keypad's are libvterm's own, read back
+// through the keys it sends; Alt as an Esc prefix (xterm's metaSendsEscape,
+// which libvterm lacks) is followed as xterm keeps it: set, reset, saved and
+// restored (CSI ? 1036 h / l / s / r).
+struct KeyModes {
+  bool application_cursor = false;  // DECCKM: Up sends SS3 A
+  bool application_keypad = false;  // DECKPAM: the keypad's 1 sends SS3 q
+  bool meta_sends_escape = false;
+  friend bool operator==(const KeyModes&, const KeyModes&) = default;
+};
+
 class TerminalEmulator {
  public:
   // Bytes the terminal sends back (answers to queries), for a caller that
@@ -57,6 +68,9 @@ class TerminalEmulator {
   CursorState cursor() const;
   int bells() const { return bells_; }  // BEL characters received
   bool alternate_screen_used() const { return alternate_screen_used_; }
+  KeyModes key_modes();
+  // Alt as Esc as a user's own settings leave it before a program runs.
+  void set_meta_sends_escape(bool on) { meta_sends_escape_ = on; }
   std::string screen_dump() const;  // rows and cursor, for failure messages
 
  private:
@@ -75,6 +89,12 @@ class TerminalEmulator {
   bool cursor_blink_ = true;
   bool alternate_screen_used_ = false;
   int bells_ = 0;
+  void follow_meta_mode(std::string_view bytes);
+  std::string sent_by_keys_;  // while key_modes() presses keys
+  bool reading_keys_ = false;
+  bool meta_sends_escape_ = false;
+  bool meta_saved_ = false;
+  std::string meta_tail_;  // a mode sequence cut off at the end of a feed
 };
 
 // A code point as UTF-8.

@@ -1,7 +1,9 @@
 #pragma once
 // Keys as the PC keyboard delivers them, and a fake platform that notes what
 // the screen showed each time the line editor waited for a key.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/key.hpp"
@@ -47,6 +49,15 @@ inline constexpr pc::Key alt_a{0x1E, 0x00};
 inline constexpr pc::Key alt_m{0x32, 0x00};
 }  // namespace pc_key
 
+// The line being edited as the editor showed it to the host, and whether a
+// key was waiting then.
+struct ShownEntry {
+  std::string line;
+  std::size_t cursor;
+  bool key_waiting;
+  bool operator==(const ShownEntry&) const = default;
+};
+
 // What the screen showed while the editor waited for one key.
 struct Wait {
   Place cursor;
@@ -65,7 +76,12 @@ class WatchedPlatform : public FakePlatform {
                          all_rows()});
     return FakeHost::read_key();
   }
+  // The line and cursor the editor shows the host before each wait.
+  void show_entry(std::string_view line, std::size_t cursor) override {
+    entries.push_back(ShownEntry{std::string(line), cursor, keyboard.waiting()});
+  }
   std::vector<Wait> waits;
+  std::vector<ShownEntry> entries;
 
  private:
   std::vector<std::string> all_rows() const {

@@ -16,7 +16,7 @@
 
 namespace loncalc::test {
 
-class VirtualTerminal : public pc::TerminalOutput, public TerminalEmulator {
+class VirtualTerminal : public terminal::TerminalOutput, public TerminalEmulator {
  public:
   VirtualTerminal(int rows, int columns) : TerminalEmulator(rows, columns) {}
 

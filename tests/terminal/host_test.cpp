@@ -15,14 +15,30 @@
 #include "support/pty_run.hpp"
 #include "terminal/posix_io.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::Cell;
+using pc::ctrl_break_key;
+using pc::CursorShape;
+using pc::DisplayState;
+using pc::InputByte;
+using pc::Key;
+using pc::Platform;
+using pc::Screen;
+
 namespace {
 
 using test::PtyRun;
 using test::same_modes;
 using test::Side;
 
-constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m";
+// The terminal given back: the default cursor shape, the cursor shown, the
+// colours reset, the keypad out of transmit mode, Alt as Esc as it was.
+constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?1l\x1b>\x1b[?1036r";
+// The key modes for the run: Alt as Esc (saved first), the keypad in
+// transmit mode.
+constexpr std::string_view kKeyModes = "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=";
+// The same without saving: nothing was given back.
+constexpr std::string_view kKeyModesAgain = "\x1b[?1036h\x1b[?1h\x1b=";
 
 // The PC on the terminal host, as main.cpp puts them together.
 struct TerminalPc {
@@ -116,6 +132,8 @@ TEST(TerminalHostSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   run.signal(SIGCONT);
   ASSERT_TRUE(run.wait_for_output("Q", before_continue)) << "the grid repainted";
   EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
+  EXPECT_TRUE(run.output.substr(before_continue).starts_with(kKeyModes))
+      << "the key modes saved and set again, first";
   run.type("x");
   EXPECT_EQ(run.finish(), 0);
   EXPECT_TRUE(same_modes(run.modes(), run.found()));
@@ -133,6 +151,10 @@ TEST(TerminalHostSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
   run.signal(SIGCONT);
   ASSERT_TRUE(run.wait_for_output("Q", before)) << "the grid repainted";
   EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
+  // Nothing was given back: the key modes are set again in case the shell
+  // changed them, but not saved again, which would save the run's own.
+  EXPECT_TRUE(run.output.substr(before).starts_with(kKeyModesAgain));
+  EXPECT_EQ(run.output.find("\x1b[?1036s", before), std::string::npos);
   run.type("x");
   EXPECT_EQ(run.finish(), 0);
 }
@@ -144,6 +166,8 @@ TEST(TerminalHostSignals, ResizeRepaintsTheWholeGrid) {
   const std::size_t before = run.output.size();
   run.signal(SIGWINCH);
   ASSERT_TRUE(run.wait_for_output("Q", before));
+  EXPECT_EQ(run.output.find("\x1b[?1036", before), std::string::npos)
+      << "a resize leaves the key modes (and what was saved) alone";
   run.type("x");
   EXPECT_EQ(run.finish(), 0);
 }
@@ -208,6 +232,10 @@ TEST(TerminalHostEnding, RestoreDisplayThenModesLeavesTheScreenAndTheCursorBelow
   // The lowest row in use is 10: the shell's next output goes to row 11.
   EXPECT_TRUE(ends_with(run.output, "E\x1b[11;1H" + std::string(kGiveBack)))
       << ::testing::PrintToString(run.output.substr(run.output.size() - 40));
+  // The key modes come with the first screen, once.
+  EXPECT_TRUE(run.output.starts_with(kKeyModes))
+      << ::testing::PrintToString(run.output.substr(0, 40));
+  EXPECT_EQ(run.output.find("\x1b[?1036s", 1), std::string::npos);
   EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
 }
 
@@ -382,4 +410,4 @@ TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

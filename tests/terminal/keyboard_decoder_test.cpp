@@ -12,7 +12,7 @@
 namespace {
 
 using loncalc::pc::Key;
-using loncalc::pc::KeyboardDecoder;
+using loncalc::terminal::KeyboardDecoder;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
@@ -276,7 +276,6 @@ const std::vector<Row> kRows = {
     {"\x06"sv, {0x21, 0x06}, "Ctrl-F"},
     {"\x07"sv, {0x22, 0x07}, "Ctrl-G"},
     {"\x08"sv, {0x23, 0x08}, "Ctrl-H, when it is not the erase character"},
-    {"\x0a"sv, {0x24, 0x0A}, "Ctrl-J"},
     {"\x0b"sv, {0x25, 0x0B}, "Ctrl-K"},
     {"\x0c"sv, {0x26, 0x0C}, "Ctrl-L"},
     {"\x0e"sv, {0x31, 0x0E}, "Ctrl-N"},
@@ -328,23 +327,45 @@ const std::vector<Row> kRows = {
     {"\xce\xb1"sv, {0x00, 0xE0}, "alpha: a typed E0h, not a grey key"},
     {"\xc2\xa0"sv, {0x00, 0xFF}, "no-break space"},
 
-    // The numeric keypad in application mode (xterm), NumLock on.
-    {"\x1bOM"sv, {0xE0, 0x0D}, "keypad Enter"},
-    {"\x1bOp"sv, {0x52, '0'}, "keypad 0"},
-    {"\x1bOq"sv, {0x4F, '1'}, "keypad 1"},
-    {"\x1bOr"sv, {0x50, '2'}, "keypad 2"},
-    {"\x1bOs"sv, {0x51, '3'}, "keypad 3"},
-    {"\x1bOt"sv, {0x4B, '4'}, "keypad 4"},
-    {"\x1bOu"sv, {0x4C, '5'}, "keypad 5"},
-    {"\x1bOv"sv, {0x4D, '6'}, "keypad 6"},
-    {"\x1bOw"sv, {0x47, '7'}, "keypad 7"},
-    {"\x1bOx"sv, {0x48, '8'}, "keypad 8"},
-    {"\x1bOy"sv, {0x49, '9'}, "keypad 9"},
-    {"\x1bOn"sv, {0x53, '.'}, "keypad full stop"},
+    // The VT100 keypad's forms in keypad transmit mode. The digits and the
+    // decimal key send them with NumLock off (st, mlterm): their cursor
+    // functions, from the keypad (character 00h).
+    {"\x1bOp"sv, {0x52, 0x00}, "keypad 0 with NumLock off: Ins"},
+    {"\x1bOq"sv, {0x4F, 0x00}, "keypad 1 with NumLock off: End (mlterm)"},
+    {"\x1bOr"sv, {0x50, 0x00}, "keypad 2 with NumLock off: Down (st)"},
+    {"\x1bOs"sv, {0x51, 0x00}, "keypad 3 with NumLock off: PgDn"},
+    {"\x1bOt"sv, {0x4B, 0x00}, "keypad 4 with NumLock off: Left (st, mlterm)"},
+    {"\x1bOv"sv, {0x4D, 0x00}, "keypad 6 with NumLock off: Right (st, mlterm)"},
+    {"\x1bOw"sv, {0x47, 0x00}, "keypad 7 with NumLock off: Home (mlterm)"},
+    {"\x1bOx"sv, {0x48, 0x00}, "keypad 8 with NumLock off: Up (st)"},
+    {"\x1bOy"sv, {0x49, 0x00}, "keypad 9 with NumLock off: PgUp"},
+    {"\x1bOn"sv, {0x53, 0x00}, "keypad decimal key with NumLock off: Del (mlterm)"},
+    // Enter and the operators, whatever NumLock is.
+    {"\x1bOM"sv, {0xE0, 0x0D}, "keypad Enter (alacritty, xterm in transmit mode)"},
     {"\x1bOj"sv, {0x37, '*'}, "keypad *"},
     {"\x1bOk"sv, {0x4E, '+'}, "keypad +"},
+    {"\x1bOl"sv, {0x53, ','}, "keypad comma: the decimal key of a comma layout"},
     {"\x1bOm"sv, {0x4A, '-'}, "keypad -"},
     {"\x1bOo"sv, {0xE0, '/'}, "keypad /"},
+    // alacritty sends LF for the keypad's Enter in every mode.
+    {"\n"sv, {0xE0, 0x0D}, "keypad Enter (alacritty), Ctrl-J"},
+
+    // st's forms while the keypad is not in transmit mode: the terminal's
+    // editing functions for the keys.
+    {"\x1b[4h"sv, {0x52, 0xE0}, "Ins: st (insert mode on)"},
+    {"\x1b[4l"sv, {0x52, 0xE0}, "Shift-Ins: st (insert mode off)"},
+    {"\x1b[L"sv, {0x92, 0xE0}, "Ctrl-Ins: st (insert a line)"},
+    {"\x1b[P"sv, {0x53, 0xE0}, "Del: st (delete a character)"},
+    {"\x1b[2K"sv, {0x53, 0xE0}, "Shift-Del: st (erase the line)"},
+    {"\x1b[M"sv, {0x93, 0xE0}, "Ctrl-Del: st (delete a line)"},
+    {"\x1b[K"sv, {0x4F, 0xE0}, "Shift-End: st (erase to the end of the line)"},
+    {"\x1b[J"sv, {0x75, 0xE0}, "Ctrl-End: st (erase to the end of the screen)"},
+    {"\x1b[2J"sv, {0x47, 0xE0}, "Shift-Home: st (erase the screen)"},
+    {"\x1b\x1b[P"sv, {0xA3, 0x00}, "Alt-Del: st's form after Esc"},
+
+    // xterm's eight-bit meta (without metaSendsEscape) sends Alt-2 as U+00B2:
+    // a character of its own, FDh, which a user can type as well.
+    {"\xc2\xb2"sv, {0x00, 0xFD}, "superscript two"},
 };
 
 TEST(KeyboardDecoderTable, EachSequenceIsOneKey) {
@@ -535,7 +556,8 @@ TEST(KeyboardDecoderUnknown, UnknownSequencesAreConsumedWholeAndDropped) {
       {"\x1b[$"sv, "an rxvt final without a key number"},
       {"\x1b[1a"sv, "an rxvt arrow with a parameter"},
       {"\x1bOX"sv, "keypad = (no such key on the PC)"},
-      {"\x1bOl"sv, "keypad comma (no such key on the PC)"},
+      {"\x1bOu"sv, "keypad 5 with NumLock off (st, mlterm), no key on the PC either"},
+      {"\x1b[1J"sv, "an erase of the screen above, no key's form"},
       {"\x1bO5M"sv, "keypad Enter with a modifier"},
       {"\x1b\x1bOp"sv, "Alt with a keypad digit in application mode"},
       {"\x1b[99999999999999999999~"sv, "a key number too large for any integer"},
@@ -616,6 +638,7 @@ TEST(KeyboardDecoderErase, TheTerminalsEraseCharacterIsBackspace) {
       {0x00, "\x00"sv, {0x03, 0x00}, "erase disabled: NUL stays Ctrl-2"},
       {0x1B, "\x7f"sv, {0x0E, 0x08}, "Esc cannot erase: DEL is taken"},
       {0x0D, "\r"sv, {0x1C, 0x0D}, "CR cannot erase: it stays Enter"},
+      {0x0A, "\n"sv, {0x0E, 0x08}, "LF erases: Backspace, not the keypad's Enter"},
       {'#', "#"sv, {0x04, '#'}, "a printable erase character stays a character"},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,11 @@
 #include "pc/platform.hpp"
 #include "terminal/keyboard_decoder.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::ctrl_break_key;
+using pc::Key;
+using pc::KeyboardGone;
+
 namespace {
 
 // The terminal's input as a pipe: bytes written at one end are typed.
@@ -252,4 +256,4 @@ TEST(KeyboardEscape, ASignalDuringTheWaitDoesNotEndIt) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -8,7 +8,11 @@
 #include "pc/screen.hpp"
 #include "support/virtual_terminal.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
+using pc::Cell;
+using pc::CursorShape;
+using pc::Screen;
+
 namespace {
 
 using test::CursorState;
@@ -254,6 +258,31 @@ TEST(PresenterBytes, NothingBeforeTheTakeover) {
   m.presenter.repaint();
   m.presenter.restore(1, 1);
   EXPECT_TRUE(m.terminal.writes.empty());
+}
+
+// The key modes: set with the takeover, given back with the terminal (at the
+// end, and as a stop gives it back), set again with the repaint after a
+// stop; Alt as Esc ends as the user's own settings had it, on or off.
+TEST(PresenterKeyModes, SetForTheRunAndGivenBackAsFound) {
+  using test::KeyModes;
+  constexpr KeyModes kRun{true, true, true};
+  for (const bool users_meta : {false, true}) {
+    SCOPED_TRACE(users_meta ? "metaSendsEscape set by the user" : "metaSendsEscape off");
+    const KeyModes users{false, false, users_meta};
+    Mirror m;
+    m.terminal.set_meta_sends_escape(users_meta);
+    m.screen.put(2, 2, Cell{'k', 0x07});
+    m.presenter.take_over();
+    EXPECT_EQ(m.terminal.key_modes(), kRun) << "taken over";
+    m.terminal.feed(Presenter::hand_back_in_place());  // a stop
+    EXPECT_EQ(m.terminal.key_modes(), users) << "stopped";
+    m.presenter.repaint("\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=");
+    EXPECT_EQ(m.terminal.key_modes(), kRun) << "continued";
+    m.presenter.repaint();  // a resize
+    EXPECT_EQ(m.terminal.key_modes(), kRun) << "resized";
+    m.presenter.restore(3, 1);
+    EXPECT_EQ(m.terminal.key_modes(), users) << "ended";
+  }
 }
 
 TEST(PresenterCursor, ShapesAndVisibility) {
@@ -686,4 +715,4 @@ TEST(PlainText, TextBeforeTheTakeoverReadsOnATerminal) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

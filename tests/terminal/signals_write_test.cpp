@@ -11,7 +11,7 @@
 
 #include "terminal/signals.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 constexpr std::string_view kGiveBack = "[given back]";
@@ -84,4 +84,4 @@ TEST(HandlersWaitForTheWrite, NoSignalNoChange) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 // What a standard handle refers to after the repair, as the child sees it.
@@ -81,4 +81,4 @@ TEST(StandardHandles, EachClosedHandleIsNullTheOthersStayAndNothingNewTakesTheir
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

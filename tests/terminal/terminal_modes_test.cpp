@@ -11,7 +11,7 @@
 
 #include "harness/pty.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::terminal {
 namespace {
 
 // A pseudo-terminal pair; the slave side stands for the user's terminal.
@@ -198,4 +198,4 @@ TEST(TerminalModes, SetOnlyFromTheForegroundAndNeverStopping) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::terminal

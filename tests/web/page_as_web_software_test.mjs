@@ -5,6 +5,8 @@
 // the console and the memory over many runs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -17,6 +19,8 @@ const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
 const DATA = join(root, 'tests/e2e/data');
 const { HOURS, MINUTES, SECONDS, FINISH } = prompts(DATA);
 const TITLE = 'LONGITUDE CONVERSION HOURS TO DEGREES';
+// The accessibility rules engine, run inside the page.
+const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 let chromium, site;
 before(async () => {
@@ -310,6 +314,104 @@ describe('the browser\'s keys and the way out', () => {
     });
   }
 
+  // Ctrl with the key that types "-" or "+" in the layout: the browser's
+  // zoom wherever the key sits.
+  const layouts = [
+    ['German Ctrl+"-"', { code: 'Slash', key: '-', windowsVirtualKeyCode: 189 }],
+    ['French Ctrl+"-"', { code: 'Digit6', key: '-', windowsVirtualKeyCode: 189 }],
+    ['German Ctrl+"+"', { code: 'BracketRight', key: '+', windowsVirtualKeyCode: 187 }],
+  ];
+  for (const [name, key] of layouts) {
+    test(`${name} reaches the browser: not taken, nothing sent, no bell`, async () => {
+      const { page } = await openPage();
+      await page.keyboard.type('5');
+      await waitForEntry(page, 9, HOURS + '5', HOURS.length + 2);
+      await page.evaluate(() => {
+        window.defaults_ = [];
+        window.addEventListener('keydown', (e) => window.defaults_.push(!e.defaultPrevented));
+      });
+      const cdp = await page.createCDPSession();
+      await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', modifiers: 2, ...key });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', modifiers: 2, ...key });
+      assert.deepEqual(await page.evaluate(() => window.defaults_), [true]);
+      await page.keyboard.type('6');
+      await waitForEntry(page, 9, HOURS + '56', HOURS.length + 3);
+      assert.equal((await readScreen(page)).bells, 0);
+      await page.close();
+    });
+  }
+
+  test('Ctrl with the key that types "[" where a US keyboard has "-" (Dvorak) is the program\'s Esc', async () => {
+    const { page } = await openPage();
+    await page.keyboard.type('55');
+    await waitForEntry(page, 9, HOURS + '55', HOURS.length + 3);
+    await page.evaluate(() => {
+      window.defaults_ = [];
+      window.addEventListener('keydown', (e) => window.defaults_.push(!e.defaultPrevented));
+    });
+    const cdp = await page.createCDPSession();
+    const key = { code: 'Minus', key: '[', windowsVirtualKeyCode: 219, modifiers: 2 };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    assert.deepEqual(await page.evaluate(() => window.defaults_), [false], 'taken by the program');
+    await page.keyboard.type('6');
+    await waitForEntry(page, 9, HOURS + '6 ', HOURS.length + 2);
+    await page.close();
+  });
+
+  // Keys the browser needs that the program has no use for, or has on another
+  // key: outside full screen the page leaves them alone (the test's own
+  // listener, after the page's, then keeps the browser from reloading or
+  // going back); in full screen they are the program's, which beeps, does
+  // nothing or acts as the PC key would. Typed between a 5 and a 6.
+  const browserKeys = [
+    // chord, the line and the bells in full screen
+    ['F5', '56', 0], ['Control+F5', '56', 1], ['Shift+F5', '56', 1], ['Shift+F3', '56', 1], ['Control+KeyR', '56', 0], ['Control+Shift+KeyR', '56', 0],
+    ['Alt+ArrowLeft', '56', 0], ['Alt+ArrowRight', '56', 0], ['F11', '56', 0], ['F12', '56', 0],
+    ['Control+Shift+KeyI', '5       6', 0], ['Control+PageUp', '56', 1], ['Control+PageDown', '56', 1],
+    ['Shift+Tab', '56', 1],
+  ];
+  // Ctrl+R is the PC's Ins: in full screen it switches insert mode on.
+  const insertKeys = ['Control+KeyR', 'Control+Shift+KeyR'];
+  async function typeAround(page, chord) {
+    await page.keyboard.type('5');
+    await waitForEntry(page, 9, HOURS + '5', HOURS.length + 2);
+    await page.evaluate(() => {
+      window.defaults_ = [];
+      window.addEventListener('keydown', (e) => {
+        window.defaults_.push(!e.defaultPrevented);
+        e.preventDefault();
+      });
+    });
+    await press(page, chord);
+    const left = await page.evaluate(() => window.defaults_[window.defaults_.length - 1]);
+    await page.evaluate(() => document.getElementById('keyboard').focus());
+    await page.keyboard.type('6');
+    return left;
+  }
+  for (const [chord, line, bells] of browserKeys) {
+    test(`${chord} is the browser's outside full screen and the program's in it`, async () => {
+      const { page } = await openPage();
+      assert.equal(await typeAround(page, chord), true, 'left to the browser');
+      await waitForEntry(page, 9, HOURS + '56', HOURS.length + 3);
+      let screen = await readScreen(page);
+      assert.deepEqual([screen.bells, screen.cursor.shape], [0, 'underline'], 'nothing reached the program');
+      await page.close();
+
+      const whole = (await openPage()).page;
+      await whole.click('#whole-keyboard');
+      await whole.waitForFunction(() => document.getElementById('screen').dataset.wholeKeyboard === 'yes',
+        { polling: 'mutation', timeout: 20000 });
+      assert.equal(await typeAround(whole, chord), false, 'taken by the program');
+      await waitForEntry(whole, 9, HOURS + line, HOURS.length + line.length + 1);
+      screen = await readScreen(whole);
+      assert.equal(screen.rows[8].text.trimEnd(), HOURS + line);
+      assert.equal(screen.bells, bells);
+      assert.equal(screen.cursor.shape, insertKeys.includes(chord) ? 'block' : 'underline');
+      await whole.close();
+    });
+  }
+
   test('in full screen with the whole keyboard the same key is the program\'s', async () => {
     const { page } = await openPage();
     await page.click('#whole-keyboard');
@@ -400,7 +502,101 @@ describe('keys typed while the module loads', () => {
   });
 });
 
+// The focused element as the accessibility tree has it.
+async function focusedNode(page) {
+  const find = (node) => (node.focused ? node : (node.children || []).map(find).find(Boolean));
+  const node = find(await page.accessibility.snapshot());
+  return node && { role: node.role, name: node.name, description: node.description, value: node.value ?? '' };
+}
+
+const caretOf = (page) => page.$eval('#keyboard', (k) => [k.selectionStart, k.selectionEnd]);
+
 describe('screen readers', () => {
+  test('the focused text box says what it is, the prompt and F6; it holds the entry and the caret', async () => {
+    const { page } = await openPage();
+    const way = 'F6 leaves the screen; a click or tap on it comes back.';
+    assert.deepEqual(await focusedNode(page),
+      { role: 'textbox', name: 'Keys for the program', description: `HOURS. ${way}`, value: '' });
+    await page.keyboard.type('12');
+    await page.keyboard.press('Home');
+    await waitForEntry(page, 9, HOURS + '12', HOURS.length + 1);
+    assert.equal((await focusedNode(page)).value, '12');
+    assert.deepEqual(await caretOf(page), [0, 0]);
+    // An entry longer than its row wraps onto the next: the same line, the
+    // caret where the cursor is, the prompt still the one before it.
+    const long = '12' + '1'.repeat(58);
+    await page.keyboard.press('End');
+    await page.keyboard.type(long.slice(2));
+    await press(page, 'Control+ArrowLeft');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+    await waitForEntry(page, 9, HOURS + long.slice(0, 80 - HOURS.length), HOURS.length + 4);
+    assert.deepEqual(await focusedNode(page),
+      { role: 'textbox', name: 'Keys for the program', description: `HOURS. ${way}`, value: long });
+    assert.deepEqual(await caretOf(page), [3, 3]);
+    await page.keyboard.press('Escape');
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await waitForEntry(page, 10, MINUTES, MINUTES.length + 1);
+    assert.deepEqual(await focusedNode(page),
+      { role: 'textbox', name: 'Keys for the program', description: `Minutes(t). ${way}`, value: '' });
+    // The break's key wait has no entry: the box is empty, the wait is said.
+    await page.keyboard.type('7');
+    await press(page, 'Control+KeyC');
+    await waitForKeyWait(page);
+    assert.deepEqual(await focusedNode(page), { role: 'textbox', name: 'Keys for the program',
+      description: `Hit any key to return to system. ${way}`, value: '' });
+    await page.keyboard.press('KeyQ');
+    await waitForEnd(page);
+    assert.deepEqual(await focusedNode(page), { role: 'textbox', name: 'Keys for the program',
+      description: `The program has ended (exit code 0). ${way}`, value: '' });
+    await page.close();
+  });
+
+  test('no blank row is in the accessibility tree, nor one blanked again', async () => {
+    const { page } = await openPage();
+    const cdp = await page.createCDPSession();
+    const assertTextsAreTheRows = async (when) => {
+      const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+      const texts = nodes.filter((n) => n.role?.value === 'StaticText' && !n.ignored).map((n) => n.name?.value ?? '');
+      assert.deepEqual(texts.filter((t) => t.trim() === ''), [], `no blank text ${when}`);
+      // The screen's rows in the tree are its rows with text, in order.
+      const rows = (await readScreen(page)).rows.map((r) => r.text).filter((t) => t.trim() !== '');
+      assert.deepEqual(texts.filter((t) => rows.includes(t)), rows, when);
+    };
+    await assertTextsAreTheRows('at the first prompt');
+    // Ctrl-T shows the key line on the bottom row, the second blanks it.
+    await press(page, 'Control+KeyT');
+    await page.waitForFunction(() => document.querySelector('#screen .row[data-row="25"]').textContent.trim() !== '',
+      { polling: 'mutation', timeout: 20000 });
+    await assertTextsAreTheRows('with the key line');
+    await press(page, 'Control+KeyT');
+    await page.waitForFunction(() => document.querySelector('#screen .row[data-row="25"]').textContent.trim() === '',
+      { polling: 'mutation', timeout: 20000 });
+    await assertTextsAreTheRows('after the key line');
+    await page.close();
+  });
+
+  test('after a rejected entry and the results, the live region says only the new lines', async () => {
+    const { page } = await openPage();
+    const said = () => page.$eval('#said', (e) => e.textContent);
+    await answer(page, 9, HOURS, 'abc');
+    await answer(page, 12, HOURS, '1');
+    await answer(page, 13, MINUTES, '2');
+    await answer(page, 14, SECONDS, '3');
+    await waitForEntry(page, 24, FINISH, FINISH.length + 1);
+    assert.equal(await said(), ['VALUE IN DEGREES, ARCMINUTES AND ARCSECONDS', 'Degrees ....... 15',
+      'Minutes(a) .... 30', 'Seconds(a) .... 45', FINISH.trim()].join('\n'));
+    // A rejected last entry scrolls the screen up: the lines that moved are
+    // not new.
+    await page.keyboard.type('x');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('#screen .row[data-row="23"]').textContent.startsWith('Redo'),
+      { polling: 'mutation', timeout: 20000 });
+    await waitForKeyWait(page);
+    assert.equal(await said(), `Redo from start\n${FINISH.trim()}`);
+    await page.close();
+  });
+
   test('the title is one line of text, and a live region tells what the program writes', async () => {
     const { page } = await openPage();
     const cdp = await page.createCDPSession();
@@ -426,6 +622,109 @@ describe('screen readers', () => {
     await waitForKeyWait(page);
     const results = await page.$eval('#said', (e) => e.textContent);
     assert.match(results, /VALUE IN DEGREES, ARCMINUTES AND ARCSECONDS\nDegrees \.+ +15\nMinutes\(a\) \.+ +30\nSeconds\(a\) \.+ +45\npress ENTER to finish/);
+    await page.close();
+  });
+});
+
+describe('the page against the accessibility rules (axe-core)', () => {
+  const sizes = [
+    ['a phone', { width: 390, height: 844, isMobile: true, hasTouch: true }],
+    ['a laptop', { width: 1366, height: 768 }],
+  ];
+  // Every rule axe-core has for WCAG 2.2 A and AA and its best practices.
+  async function violations(page) {
+    await page.evaluate(AXE);  // evaluated by the test, not a script of the page: the policy stands
+    return page.evaluate(async () => {
+      const result = await window.axe.run(document, { resultTypes: ['violations'] });
+      return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    });
+  }
+  for (const [name, viewport] of sizes) {
+    test(`no violation on ${name}, at the first prompt and after the end`, async () => {
+      const { page, problems } = await openPage('', viewport);
+      assert.deepEqual(await violations(page), [], 'at the first prompt');
+      await press(page, 'Control+KeyC');
+      await waitForKeyWait(page);
+      await page.keyboard.press('KeyQ');
+      await waitForEnd(page);
+      assert.deepEqual(await violations(page), [], 'after the end, with "Run again"');
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+});
+
+describe('typed text is never lost without a sound', () => {
+  // Committed text (an input method's, a phone keyboard's): the line it
+  // leaves and the bells. A character code page 437 lacks is typed as its
+  // compatible form (NFKC) when that has one, else it beeps; one that code
+  // page 437 has is typed as it is.
+  const texts = [
+    ['full-width digits', '\uFF11\uFF12', '12', 0],
+    ['a full-width point between digits', '1\uFF0E5', '1.5', 0],
+    ['a ligature', '\uFB01', 'fi', 0],
+    ['a one-half sign, which code page 437 has', '\u00BD', '\u00BD', 0],
+    ['the euro sign, which has no form there', '\u20AC', '', 1],
+    ['a digit, then a character with none', '7\u0142', '7', 1],
+  ];
+  for (const [name, text, line, bells] of texts) {
+    for (const how of ['committed by an input method', 'inserted']) {
+      test(`${name}, ${how}`, async () => {
+        const { page } = await openPage();
+        const cdp = await page.createCDPSession();
+        if (how.startsWith('committed')) {
+          await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+        }
+        await cdp.send('Input.insertText', { text });
+        await page.keyboard.type('9');
+        await waitForEntry(page, 9, HOURS + line + '9', HOURS.length + Array.from(line).length + 2);
+        assert.equal((await readScreen(page)).bells, bells);
+        assert.equal(await page.$eval('#keyboard', (k) => k.value), line + '9', 'the box holds the entry');
+        await page.close();
+      });
+    }
+  }
+});
+
+describe('the keys stay with the text box', () => {
+  test('after a click on the page\'s background', async () => {
+    const { page } = await openPage();
+    await page.mouse.click(3, 700);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+    await page.keyboard.type('7');
+    await waitForEntry(page, 9, HOURS + '7', HOURS.length + 2);
+    await page.close();
+  });
+
+  test('after a selection with the mouse: it stays selected, copies, and keys and dead keys type', async () => {
+    const { page } = await openPage();
+    await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-sanitized-write']);
+    // A drag across the title's row.
+    const row = await page.$eval('#screen .row[data-row="4"]', (r) => r.getBoundingClientRect().toJSON());
+    await page.mouse.move(row.left + 2, row.top + row.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(row.right - 2, row.top + row.height / 2, { steps: 8 });
+    await page.mouse.up();
+    const selected = () => page.evaluate(() => window.getSelection().toString().trim());
+    assert.equal(await selected(), TITLE);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+    assert.equal(await page.$eval('#screen-box', (e) => getComputedStyle(e).outlineStyle), 'solid');
+    await page.keyboard.type('7');
+    await waitForEntry(page, 9, HOURS + '7', HOURS.length + 2);
+    assert.equal(await selected(), TITLE, 'typing keeps the selection');
+    await press(page, 'Control+KeyC');
+    assert.equal((await page.evaluate(() => navigator.clipboard.readText())).trim(), TITLE);
+    // A dead key, then its letter's composed text.
+    const cdp = await page.createCDPSession();
+    const dead = { code: 'Equal', key: 'Dead', windowsVirtualKeyCode: 187 };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...dead });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...dead });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+    await cdp.send('Input.insertText', { text: '\u00E9' });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+    await waitForEntry(page, 9, HOURS + '7\u00E9', HOURS.length + 3);
+    assert.equal((await readScreen(page)).bells, 0);
     await page.close();
   });
 });

@@ -3,7 +3,7 @@
 // from its document (each row's text and each cell's attribute, the cursor).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -40,6 +40,14 @@ export async function launch() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true, args, defaultViewport: { width: 900, height: 700 },
   });
+  // scripts/page-suspending-functions: the stacks a build for it logs.
+  if (process.env.LONCALC_STACKS) {
+    browser.on('targetcreated', async (target) => {
+      (await target.page())?.on('console', (m) => {
+        if (m.text().startsWith('loncalc-stack ')) appendFileSync(process.env.LONCALC_STACKS, `${m.text()}\n`);
+      });
+    });
+  }
   return {
     browser,
     async close() {

@@ -325,8 +325,10 @@ describe('the line editor', () => {
   }
 
   // Typed between a 5 and a 6: the line stays 56; only the beep group rings.
-  const inert = [['ArrowUp', 1], ['PageDown', 1], ['Alt+KeyA', 1], ['Shift+Tab', 1], ['Control+Home', 1],
-    ['F1', 0], ['F12', 0]];
+  // (Shift+Tab and F12 are the browser's outside full screen: they are
+  // checked there, with the other keys the browser keeps.)
+  const inert = [['ArrowUp', 1], ['PageDown', 1], ['Alt+KeyA', 1], ['Control+Home', 1],
+    ['F1', 0]];
   for (const [chord, bells] of inert) {
     test(`${chord} leaves the line as it was (${bells} bell)`, async () => {
       const { page } = await openPage();

@@ -13,7 +13,9 @@
 #include "windows/fake_console.hpp"
 #include "windows/host.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::Platform;
+
 namespace {
 
 using test::FakeConsole;
@@ -70,4 +72,4 @@ TEST(WindowsConsoleRun, EntriesWaitWithThePcsCursorShapesAndTheEndGivesTheConsol
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

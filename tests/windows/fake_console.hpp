@@ -24,12 +24,12 @@ struct WaitsForever : std::runtime_error {
   WaitsForever() : std::runtime_error("the host waits for input that can never come") {}
 };
 
-class FakeConsole : public pc::ConsoleApi {
+class FakeConsole : public windows::ConsoleApi {
  public:
   // A console whose window shows `rows` x `columns` cells from `top` on in
   // a buffer of buffer_rows rows.
   explicit FakeConsole(int rows = 25, int columns = 80, int buffer_rows = 25, int top = 0)
-      : cells(static_cast<std::size_t>(buffer_rows * columns), pc::ConsoleCell{u' ', 0x07}) {
+      : cells(static_cast<std::size_t>(buffer_rows * columns), windows::ConsoleCell{u' ', 0x07}) {
     info.buffer_columns = columns;
     info.buffer_rows = buffer_rows;
     info.window_top = top;
@@ -41,18 +41,18 @@ class FakeConsole : public pc::ConsoleApi {
   bool stdin_console = true;
   bool stdout_console = true;
   bool console_device = true;  // CONIN$ and CONOUT$ can be opened
-  pc::ConsoleBufferInfo info;
-  pc::ConsoleCursorLook look{25, true};
+  windows::ConsoleBufferInfo info;
+  windows::ConsoleCursorLook look{25, true};
   std::uint32_t input_mode_found = 0x1F7;
   std::uint32_t output_mode_found = 0x3;
-  std::deque<pc::ConsoleInputEvent> events;
+  std::deque<windows::ConsoleInputEvent> events;
   bool input_gone = false;
   std::vector<std::u16string> environment_block;
   std::string stdin_bytes;
   std::function<void()> on_wait;  // runs in each wait; it queues events or wakes
 
   // What the host did.
-  std::vector<pc::ConsoleCell> cells;
+  std::vector<windows::ConsoleCell> cells;
   std::vector<std::string> calls;  // the seam's calls in order, by name
   int cell_writes = 0;
   int cells_written = 0;
@@ -60,12 +60,12 @@ class FakeConsole : public pc::ConsoleApi {
   std::u16string text;  // through write_text
   int bells = 0;
   std::string stdout_bytes;
-  std::optional<pc::HandleSource> screen_source, keyboard_source;
+  std::optional<windows::HandleSource> screen_source, keyboard_source;
   std::optional<std::uint32_t> input_mode_now, output_mode_now;
   std::uint16_t attributes_now = 0x07;
-  std::function<bool(pc::ControlEvent)> handler;
+  std::function<bool(windows::ControlEvent)> handler;
 
-  pc::ConsoleCell& at(int row, int column) {
+  windows::ConsoleCell& at(int row, int column) {
     return cells[static_cast<std::size_t>(row * info.buffer_columns + column)];
   }
   // A row of the buffer as text (ASCII glyphs as they are, others as '?'),
@@ -78,7 +78,9 @@ class FakeConsole : public pc::ConsoleApi {
     }
     return out.substr(0, out.find_last_not_of(' ') + 1);
   }
-  void key(pc::ConsoleKeyEvent e) { events.push_back({pc::ConsoleInputEvent::Kind::key, e}); }
+  void key(windows::ConsoleKeyEvent e) {
+    events.push_back({windows::ConsoleInputEvent::Kind::key, e});
+  }
   // Characters typed one key each, pressed and released.
   void type(std::u16string_view characters) {
     for (char16_t c : characters) {
@@ -88,7 +90,7 @@ class FakeConsole : public pc::ConsoleApi {
     }
   }
 
-  // pc::ConsoleApi
+  // windows::ConsoleApi
   void replace_missing_standard_handles() override { calls.push_back("replace_missing"); }
   bool stdin_is_console() override { return stdin_console; }
   bool stdout_is_console() override { return stdout_console; }
@@ -102,14 +104,14 @@ class FakeConsole : public pc::ConsoleApi {
   }
   std::vector<std::u16string> environment() override { return environment_block; }
 
-  bool open_screen(pc::HandleSource source) override {
+  bool open_screen(windows::HandleSource source) override {
     calls.push_back("open_screen");
-    if (source == pc::HandleSource::console && !console_device) return false;
+    if (source == windows::HandleSource::console && !console_device) return false;
     screen_source = source;
     return true;
   }
-  std::optional<pc::ConsoleBufferInfo> buffer_info() override { return info; }
-  void write_cells(int row, int column, std::span<const pc::ConsoleCell> written) override {
+  std::optional<windows::ConsoleBufferInfo> buffer_info() override { return info; }
+  void write_cells(int row, int column, std::span<const windows::ConsoleCell> written) override {
     ++cell_writes;
     cells_written += static_cast<int>(written.size());
     rows_written.push_back(row);
@@ -128,8 +130,8 @@ class FakeConsole : public pc::ConsoleApi {
     info.cursor_row = row;
     info.cursor_column = column;
   }
-  std::optional<pc::ConsoleCursorLook> cursor_look() override { return look; }
-  void set_cursor_look(pc::ConsoleCursorLook l) override {
+  std::optional<windows::ConsoleCursorLook> cursor_look() override { return look; }
+  void set_cursor_look(windows::ConsoleCursorLook l) override {
     calls.push_back("set_cursor_look");
     look = l;
   }
@@ -139,8 +141,8 @@ class FakeConsole : public pc::ConsoleApi {
   }
   void set_output_mode(std::uint32_t mode) override { output_mode_now = mode; }
 
-  bool open_keyboard(pc::HandleSource source) override {
-    if (source == pc::HandleSource::console && !console_device) return false;
+  bool open_keyboard(windows::HandleSource source) override {
+    if (source == windows::HandleSource::console && !console_device) return false;
     keyboard_source = source;
     return true;
   }
@@ -152,9 +154,9 @@ class FakeConsole : public pc::ConsoleApi {
     if (input_gone && events.empty()) return std::nullopt;
     return static_cast<int>(events.size());
   }
-  std::optional<pc::ConsoleInputEvent> read_input_event() override {
+  std::optional<windows::ConsoleInputEvent> read_input_event() override {
     if (events.empty()) return std::nullopt;
-    const pc::ConsoleInputEvent e = events.front();
+    const windows::ConsoleInputEvent e = events.front();
     events.pop_front();
     return e;
   }
@@ -168,7 +170,7 @@ class FakeConsole : public pc::ConsoleApi {
     woken_ = false;
   }
   void wake() override { woken_ = true; }
-  void set_control_handler(std::function<bool(pc::ControlEvent)> h) override {
+  void set_control_handler(std::function<bool(windows::ControlEvent)> h) override {
     handler = std::move(h);
   }
   void sleep_milliseconds(int) override {}
@@ -189,7 +191,7 @@ class FakeConsole : public pc::ConsoleApi {
       } else {
         cells.erase(cells.begin(), cells.begin() + info.buffer_columns);
         cells.resize(cells.size() + static_cast<std::size_t>(info.buffer_columns),
-                     pc::ConsoleCell{u' ', attributes_now});
+                     windows::ConsoleCell{u' ', attributes_now});
       }
     } else {
       at(info.cursor_row, info.cursor_column) = {c, attributes_now};

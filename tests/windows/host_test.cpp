@@ -5,7 +5,15 @@
 #include "pc/platform.hpp"
 #include "windows/fake_console.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::Cell;
+using pc::ctrl_break_key;
+using pc::CursorShape;
+using pc::DisplayState;
+using pc::Key;
+using pc::KeyboardGone;
+using pc::Platform;
+
 namespace {
 
 using test::FakeConsole;
@@ -265,4 +273,4 @@ TEST(WindowsHost, AClosingAfterTheEndingGivesNothingBackTwice) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

@@ -9,9 +9,9 @@
 
 namespace {
 
-using loncalc::pc::ConsoleKeyEvent;
 using loncalc::pc::Key;
-using loncalc::pc::pc_key_of_console_event;
+using loncalc::windows::ConsoleKeyEvent;
+using loncalc::windows::pc_key_of_console_event;
 
 // "scan/character" in hexadecimal, or "none".
 std::string text_of(std::optional<Key> k) {

@@ -5,7 +5,11 @@
 #include "pc/cp437.hpp"
 #include "windows/fake_console.hpp"
 
-namespace loncalc::pc {
+namespace loncalc::windows {
+using pc::Cell;
+using pc::CursorShape;
+using pc::Screen;
+
 namespace {
 
 using test::FakeConsole;
@@ -144,4 +148,4 @@ TEST(PagePainter, AHandBackBelowTheBufferMovesItUpByALine) {
 }
 
 }  // namespace
-}  // namespace loncalc::pc
+}  // namespace loncalc::windows

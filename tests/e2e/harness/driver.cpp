@@ -54,6 +54,12 @@ testing::AssertionResult ended_cleanly(PtySession& session, ExitStatus status) {
     failure << "the cursor is left hidden\n";
     failed = true;
   }
+  if (const KeyModes now = session.key_modes(); now != session.key_modes_before()) {
+    failure << "the key modes were not given back: application cursor keys "
+            << now.application_cursor << ", application keypad " << now.application_keypad
+            << ", Alt as Esc " << now.meta_sends_escape << "\n";
+    failed = true;
+  }
   if (session.alternate_screen_used()) {
     failure << "the alternate screen was switched on\n";
     failed = true;

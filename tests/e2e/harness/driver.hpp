@@ -32,7 +32,8 @@ testing::AssertionResult answer_time(PtySession& session, std::string_view hours
 testing::AssertionResult press_until_exit(PtySession& session, std::string_view key);
 
 // The program has ended with `status`, the terminal's modes are
-// byte-identical to those found before it started, and the cursor is shown.
+// byte-identical to those found before it started, its key modes are as
+// found, and the cursor is shown.
 testing::AssertionResult ended_cleanly(PtySession& session, ExitStatus status);
 
 }  // namespace loncalc::test

@@ -1,6 +1,6 @@
 #pragma once
 // The places of failure that the reports show, typed here again from the
-// program's documented table (README.md, "Places of failure") rather than
+// program's documented table (doc/decisions.md, "Places of failure") rather than
 // taken from the program, so that a wrong place in the program fails a test.
 #include <cstdint>
 

@@ -34,6 +34,8 @@ PtySession::~PtySession() = default;
 void PtySession::start(const PtyOptions& options) {
   if (tcgetattr(job_.terminal().slave, &modes_before_) != 0)
     throw std::runtime_error("tcgetattr failed");
+  terminal_.set_meta_sends_escape(options.meta_sends_escape);
+  key_modes_before_ = terminal_.key_modes();
   job_.on_terminal_output([this](std::string_view bytes) {
     terminal_output_.append(bytes);
     terminal_.feed(bytes);

@@ -43,6 +43,9 @@ struct PtyOptions {
   std::vector<int> ignored_signals{};
   // A command that runs the program, put before its path (a tracer).
   std::vector<std::string> wrapper{};
+  // Alt sent as an Esc prefix before the program starts, as a user's own
+  // settings may have it (xterm's metaSendsEscape resource).
+  bool meta_sends_escape = false;
 };
 
 class PtySession {
@@ -95,6 +98,9 @@ class PtySession {
   std::string screen_dump() const;                 // rows and cursor, for failure messages
 
   const termios& modes_before() const { return modes_before_; }
+  // The terminal's key modes before the program started, and now.
+  const KeyModes& key_modes_before() const { return key_modes_before_; }
+  KeyModes key_modes() { return terminal_.key_modes(); }
   termios modes_now() const;                                               // of the terminal, now
   const std::string& terminal_output() const { return terminal_output_; }  // every byte received
   const std::string& stdout_bytes() const { return stdout_bytes_; }        // when redirected
@@ -114,6 +120,7 @@ class PtySession {
   PtyJob job_;  // the slave is kept open there, for the terminal's modes
   std::optional<std::size_t> stdout_pipe_;
   termios modes_before_{};
+  KeyModes key_modes_before_{};
   std::string terminal_output_;
   std::string stdout_bytes_;
 };

@@ -172,6 +172,12 @@ bool TmuxShell::gone(pid_t pid) {
   return fields.empty() || fields[0] == "Z" || fields[0] == "X";
 }
 
+std::string TmuxShell::key_modes() const {
+  std::string flags = tmux("display -p '#{keypad_cursor_flag} #{keypad_flag}'");
+  while (!flags.empty() && flags.back() == '\n') flags.pop_back();
+  return flags;
+}
+
 std::string TmuxShell::modes() {
   std::remove(modes_file_.c_str());
   run("stty -g > " + modes_file_);

@@ -51,6 +51,9 @@ class TmuxShell {
   // The terminal's modes as `stty -g` prints them, asked by the shell (the
   // file is written by the shell and read here).
   std::string modes();
+  // The pane's key modes as tmux keeps them: "cursor keypad", each 1 when
+  // in application (transmit) mode.
+  std::string key_modes() const;
 
  private:
   std::string tmux(const std::string& arguments) const;
