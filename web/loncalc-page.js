@@ -288,15 +288,16 @@
     screen = document.getElementById('screen');
     screenView = loncalcScreen(markOnce);
     screenView.buildScreen(columns, screenView.rows);
+    listen();
+    // Focused before the screen is sized: the focus lays the page out, the
+    // sizes then lay it out once more when it is first drawn, not twice.
+    keys.focusKeyboard();
     screenView.measureFont();
     screenView.fit();
     // A font the system loads late changes the advance: measured again then.
     document.fonts.ready.then(() => {
-      screenView.measureFont();
-      screenView.fit();
+      if (screenView.measureFont()) screenView.fit();
     });
-    listen();
-    keys.focusKeyboard();
     compiled.then(run, (e) => {
       if (e instanceof NeedsServer) {
         setState('needs-server', 'This page loads its program (loncalc.wasm) from a web server, ' +

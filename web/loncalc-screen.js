@@ -149,7 +149,10 @@ function loncalcScreen(markOnce) {
     screen.appendChild(probe);
     const width = probe.offsetWidth;  // as laid out, before the 40 columns' stretch
     probe.remove();
-    if (width > 0) fontAdvance = width / 80 / 100;
+    const advance = width > 0 ? width / 80 / 100 : fontAdvance;
+    const changed = advance !== fontAdvance;
+    fontAdvance = advance;
+    return changed;  // the font's advance is not the one measured before
   }
 
   // Browser zoom shrinks the window's CSS size while its device pixels stay:
