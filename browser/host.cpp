@@ -114,6 +114,7 @@ void BrowserHost::show_entry(std::string_view line, std::size_t cursor) {
 Key BrowserHost::read_key() {
   present();
   if (queue_.empty()) {
+    sound_pending_bell();
     // The page learns what is being edited only when the program waits; a
     // wait of the line editor's shows its line, any other wait none.
     page_entry(entry_.data(), entry_shown_ ? static_cast<int>(entry_.size()) : -1, entry_cursor_);
@@ -127,6 +128,7 @@ Key BrowserHost::read_key() {
 
 void BrowserHost::pause() {
   present();
+  sound_pending_bell();
   emscripten_sleep(50);
 }
 
@@ -153,6 +155,14 @@ void BrowserHost::write_plain(std::uint8_t code) {
 }
 
 void BrowserHost::bell() {
+  bell_pending_ = true;
+}
+
+// Before the program waits: the keys handled since the last wait are one
+// batch, and one tone.
+void BrowserHost::sound_pending_bell() {
+  if (!bell_pending_) return;
+  bell_pending_ = false;
   page_bell();
 }
 
@@ -165,6 +175,7 @@ void BrowserHost::restore_display(int print_row, int print_column) {
 
 void BrowserHost::exit(int code) {
   present();
+  sound_pending_bell();
   page_ended(code);
   // A page has no process to end: the program stays suspended for good (an
   // exit would unwind through the page's scripts as an error).

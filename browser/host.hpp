@@ -62,6 +62,10 @@ class BrowserHost : public pc::Host {
   pc::Screen* page_ = nullptr;
   std::deque<pc::Key> queue_;
   std::vector<std::uint32_t> frame_;  // the cells as the page draws them
+  // A bell rung since the program last waited: the page sounds one tone for
+  // all of them (a paste refused run after run would ring hundreds at once).
+  bool bell_pending_ = false;
+  void sound_pending_bell();
   // The line editor's line (code points) and cursor, until the next key.
   std::vector<std::uint32_t> entry_;
   int entry_cursor_ = 0;

@@ -123,15 +123,25 @@ void TerminalHost::on_keyboard_wake() {
   if (take_repaint_request() && shown()) flush(true);
 }
 
+// The bells of the keys handled since the program last waited go out before
+// it waits again, in one write.
+pc::Key TerminalHost::read_key() {
+  present_held_back_hide();
+  if (output_.holding() && !keyboard_.key_waiting()) release_held_bells();
+  return keyboard_.read_key();
+}
+
 void TerminalHost::pause() {
   keyboard_.forget_drained();
   present_held_back_hide();
+  release_held_bells();
   timespec left{0, 50'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 
 InputByte TerminalHost::read_stdin_byte() {
+  release_held_bells();  // a read from a pipe may wait
   return read_byte(STDIN_FILENO);
 }
 
@@ -140,11 +150,20 @@ bool TerminalHost::write_stdout(std::string_view bytes) {
 }
 
 void TerminalHost::write_plain(std::uint8_t code) {
+  release_held_bells();
   write_bytes(terminal_.fd, plain_text(code));
 }
 
+// A paste refused run after run rings a bell for each run: they wait for the
+// next write, or for the next wait.
 void TerminalHost::bell() {
-  write_bytes(terminal_.fd, "\a");
+  if (terminal_.fd >= 0) output_.hold("\a");
+}
+
+void TerminalHost::release_held_bells() {
+  if (!output_.holding()) return;
+  HandlersWaitForTheWrite hold;
+  output_.release();
 }
 
 // Before the program waits: a hidden cursor that was held back for the next
@@ -158,8 +177,9 @@ void TerminalHost::present_held_back_hide() {
 
 void TerminalHost::switch_break_checking_off() {
   if (break_checking_off_) return;
-  wait_for_foreground(keyboard_fd_);  // started in the background (&)
-  HandledSignalsBlocked hold;         // no handler runs before everything is in place
+  // Started in the background (&).
+  if (!wait_for_foreground(keyboard_fd_)) end_without_the_terminal();
+  HandledSignalsBlocked hold;  // no handler runs before everything is in place
   modes_.emplace(keyboard_fd_);
   TerminalHandover handover;
   if (modes_->valid()) {
@@ -182,6 +202,7 @@ void TerminalHost::restore_display(int print_row, int print_column) {
 }
 
 void TerminalHost::restore_break_checking() {
+  release_held_bells();
   if (!break_checking_off_) return;
   // With the signals held, a stop that comes now finds the modes as they
   // were found, and its handler is the one found.

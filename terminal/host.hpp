@@ -35,10 +35,7 @@ class TerminalHost : public pc::Host {
   void bell() override;
 
   bool key_waiting() override { return keyboard_.key_waiting(); }
-  pc::Key read_key() override {
-    present_held_back_hide();
-    return keyboard_.read_key();
-  }
+  pc::Key read_key() override;
   void discard_keys() override { keyboard_.discard_keys(); }
   void pause() override;
 
@@ -69,6 +66,7 @@ class TerminalHost : public pc::Host {
   void flush(bool whole);
   void keep_give_back_current();
   void present_held_back_hide();
+  void release_held_bells();
   void on_keyboard_wake();
 
   bool stdin_console_;

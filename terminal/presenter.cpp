@@ -26,6 +26,7 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kResetColours = "\x1b[0m";
+constexpr std::string_view kEraseBelow = "\x1b[J";
 
 std::string_view cursor_shape_sequence(CursorShape shape) {
   switch (shape) {
@@ -75,7 +76,23 @@ std::string give_back_sequence(int row, int column) {
 }  // namespace
 
 void FdOutput::write(std::string_view bytes) {
-  static_cast<void>(write_bytes(fd_, bytes, give_way_));
+  if (held_.empty()) {
+    static_cast<void>(write_bytes(fd_, bytes, give_way_));
+    return;
+  }
+  held_ += bytes;
+  release();
+}
+
+void FdOutput::hold(std::string_view bytes) {
+  held_ += bytes;
+  if (held_.size() >= kMostHeld) release();
+}
+
+void FdOutput::release() {
+  if (held_.empty()) return;
+  static_cast<void>(write_bytes(fd_, held_, give_way_));
+  held_.clear();
 }
 
 std::string plain_text(std::uint8_t code) {
@@ -231,10 +248,13 @@ void Presenter::restore(int print_row, int print_column) {
 // The shell's next output goes below everything the program showed; when
 // that is below the terminal's last row, the terminal moves up by a line
 // (after the colours are reset, so that the new row is in the shell's).
+// From there down the terminal is erased after the reset: the page's black
+// blanks give way to the terminal's own background, so that the shell's
+// lines stand on it, whatever its theme.
 std::string Presenter::hand_back_sequence() const {
   const int row = std::clamp(lowest_in_use_ - view_top_ + 2, 1, view_rows() + 1);
-  if (row <= terminal_rows_) return give_back_sequence(row, 1);
-  return give_back_sequence(terminal_rows_, 1) + "\n";
+  if (row <= terminal_rows_) return give_back_sequence(row, 1) + std::string(kEraseBelow);
+  return give_back_sequence(terminal_rows_, 1) + "\n" + std::string(kEraseBelow);
 }
 
 std::string Presenter::hand_back_in_place() {

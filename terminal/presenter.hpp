@@ -29,11 +29,20 @@ class TerminalOutput {
 class FdOutput : public TerminalOutput {
  public:
   explicit FdOutput(int fd, bool (*give_way)() = nullptr) : fd_(fd), give_way_(give_way) {}
+  // The bytes held, then these, in one write.
   void write(std::string_view bytes) override;
+  // Bytes that need no write of their own (the bells of refused keys): they
+  // go out first in the next write, or at release(), so a batch of them
+  // costs one write, in the order they came. A great many go out at once.
+  void hold(std::string_view bytes);
+  bool holding() const { return !held_.empty(); }
+  void release();
 
  private:
+  static constexpr std::size_t kMostHeld = 65536;
   int fd_;
   bool (*give_way_)();
+  std::string held_;
 };
 
 // A character written to the terminal as plain text at its own cursor, before
@@ -78,7 +87,8 @@ class Presenter {
   // column 1 of the row after the lowest row that holds anything (a line fed
   // at the bottom row when that row is below the terminal), the default
   // cursor shape, the cursor shown, the colours reset, the key modes given
-  // back.
+  // back, and the terminal erased from that row down in its own default
+  // colours.
   std::string hand_back_sequence() const;
   // The same without the cursor's move, for a terminal that the shell has
   // written to since the last repaint: its cursor is below everything then.

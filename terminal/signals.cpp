@@ -192,7 +192,7 @@ void endings_at_default(bool at_default) {
 void stay_stopped_while_in_background() {
   const int fd = terminal_fd();
   endings_at_default(true);
-  if (fd >= 0) wait_for_foreground(fd);
+  if (fd >= 0 && !wait_for_foreground(fd)) end_without_the_terminal();
   endings_at_default(false);
 }
 
@@ -265,7 +265,7 @@ void on_stop(int) {
   unblock(SIGTSTP);
   ::raise(SIGTSTP);  // stopped here until continued
   const int fd = terminal_fd();
-  if (fd >= 0) wait_for_foreground(fd);
+  if (fd >= 0 && !wait_for_foreground(fd)) end_without_the_terminal();
   endings_at_default(false);
   set_disposition(SIGTSTP, on_stop);
   take_terminal_again();

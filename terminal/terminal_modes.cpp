@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "terminal/keyboard_decoder.hpp"
 
@@ -63,15 +62,26 @@ bool set_modes_in_foreground(int fd, const termios& modes, int when) {
   return set;
 }
 
-void wait_for_foreground(int fd) {
+bool wait_for_foreground(int fd) {
   while (!in_foreground(fd) && stops_on_background_output()) {
-    ::raise(SIGTTOU);
-    // Still in the background: continued there (bg), or in a process group
-    // that no shell watches, where the stop is not carried out; a pause
-    // keeps the wait from spinning.
-    timespec pause{0, 20'000'000};
-    if (!in_foreground(fd)) ::nanosleep(&pause, nullptr);
+    // Asked from the background, the foreground is not given: the system
+    // stops the run's process group for terminal output (SIGTTOU) and, once
+    // it is continued, asks again, in the foreground now (fg: nothing
+    // changes, the run's group is the foreground already) or stopped again
+    // (bg). An orphaned group is refused at once.
+    const int saved_errno = errno;
+    const bool refused = ::tcsetpgrp(fd, ::getpgrp()) != 0 && errno != EINTR;
+    errno = saved_errno;
+    if (refused) return false;
   }
+  return true;
+}
+
+void end_without_the_terminal() {
+  static constexpr char kMessage[] =
+      "loncalc: cannot take the terminal from an orphaned background process group\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(1);
 }
 
 TerminalModes::TerminalModes(int fd) : fd_(fd) {

@@ -47,8 +47,16 @@ bool set_modes_in_foreground(int fd, const termios& modes, int when = TCSADRAIN)
 // foreground, as careful terminal programs do (the shell shows it as stopped
 // for terminal output); the dispositions are still the defaults, so a
 // signal that ends it meanwhile ends it at once. Does not wait where no stop
-// can come (the stop is ignored or held).
-void wait_for_foreground(int fd);
+// can come (the stop is ignored or held). False, at once, where the run can
+// never be in the foreground: its process group is orphaned (no shell is
+// left to bring it there, and the system discards its stop). Safe in a
+// signal handler.
+[[nodiscard]] bool wait_for_foreground(int fd);
+
+// The end of a run that can never have its terminal: a one-line message on
+// standard error and exit status 1, with the terminal as it is. Safe in a
+// signal handler.
+[[noreturn]] void end_without_the_terminal();
 
 class TerminalModes {
  public:

@@ -172,6 +172,12 @@ void PagePainter::hand_back(std::uint16_t found_attributes) {
   const int below = std::clamp(lowest_row_in_use() - view_top_ + 1, 0, view_rows());
   console_.set_text_attributes(found_attributes);
   console_.set_cursor_look(found_look_);
+  // The page's black blanks below give way to the colours found, which the
+  // next program writes in (a console's rows keep the colours of their
+  // cells), so that its lines do not stand on black patches.
+  const std::vector<ConsoleCell> blanks(static_cast<std::size_t>(window_columns_),
+                                        ConsoleCell{u' ', found_attributes});
+  for (int row = below; row < view_rows(); ++row) console_.write_cells(top_ + row, left_, blanks);
   if (top_ + below < buffer_rows_) {
     console_.set_cursor_position(top_ + below, 0);
   } else {

@@ -45,7 +45,8 @@ class PagePainter {
   void restore(int print_row, int print_column, std::uint16_t found_attributes);
   // The console's cursor at column 1 of the row after the lowest row that
   // holds anything (the buffer moved up by a line when that row is below it),
-  // the cursor as found, the text colours as found.
+  // the cursor as found, the text colours as found, and the page's rows from
+  // there down blank in those colours.
   void hand_back(std::uint16_t found_attributes);
 
  private:

@@ -277,9 +277,11 @@ TEST(RejectedEntry, RepeatedRejectionsScrollTheViewportAndLeaveTheBottomRowBlank
   lines.accepted(text::finish_prompt, "");
   ASSERT_TRUE(ended_cleanly(session, ExitStatus::exit_code(0)));
   EXPECT_TRUE(rows_read(session, 1, lines.viewport()));
-  // The bottom row is outside the viewport: no scroll moved anything onto it.
+  // The bottom row is outside the viewport: no scroll moved anything onto it;
+  // below the hand-back it is the terminal's own again.
   EXPECT_TRUE(rows_read(session, 25, {""}));
-  EXPECT_TRUE(cells_in_attribute(session, 25, 1, 80, kLightGrey));
+  for (int column = 1; column <= 80; ++column)
+    ASSERT_EQ(session.cell(25, column).background, TerminalCell::kDefaultColour) << column;
   EXPECT_EQ(session.cursor().row, 24);
   EXPECT_EQ(session.cursor().column, 1);
 }

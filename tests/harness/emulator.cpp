@@ -35,6 +35,23 @@ TerminalEmulator::~TerminalEmulator() {
   vterm_free(vterm_);
 }
 
+void TerminalEmulator::use_light_theme() {
+  VTermColor black;
+  VTermColor white;
+  vterm_color_rgb(&black, 0, 0, 0);
+  vterm_color_rgb(&white, 0xFF, 0xFF, 0xFF);
+  vterm_state_set_default_colors(vterm_obtain_state(vterm_), &black, &white);
+}
+
+std::uint32_t TerminalEmulator::background_rgb(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  VTermColor colour = raw.bg;
+  vterm_screen_convert_color_to_rgb(screen_, &colour);
+  return static_cast<std::uint32_t>(colour.rgb.red) << 16 |
+         static_cast<std::uint32_t>(colour.rgb.green) << 8 | colour.rgb.blue;
+}
+
 void TerminalEmulator::feed(std::string_view bytes) {
   follow_meta_mode(bytes);
   vterm_input_write(vterm_, bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ class TerminalEmulator {
   TerminalEmulator(const TerminalEmulator&) = delete;
   TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
+  // The terminal's own colours, where a program leaves them in place, black
+  // on white, as a light-themed terminal has them (the default is the
+  // emulator's light grey on black). The cells keep telling the default
+  // colours from the palette's.
+  void use_light_theme();
+
   void feed(std::string_view bytes);
   // The window made another size; the screen keeps what fits.
   void resize(int rows, int columns);
@@ -63,7 +70,9 @@ class TerminalEmulator {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   TerminalCell cell(int row, int column) const;  // 1-based
-  std::string row_text(int row) const;           // every cell, blanks included, as UTF-8
+  // The cell's background as the terminal draws it, 0xRRGGBB.
+  std::uint32_t background_rgb(int row, int column) const;
+  std::string row_text(int row) const;  // every cell, blanks included, as UTF-8
   bool screen_contains(std::string_view text) const;
   CursorState cursor() const;
   int bells() const { return bells_; }  // BEL characters received

@@ -4,6 +4,7 @@
 // cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,16 +41,18 @@ inline char32_t pc_glyph(std::uint8_t code) {
 
 // Every cell of the grid as the terminal shows it: glyph (as the checked
 // reference of code page 437 has it, not the program's own table), width,
-// colours and blink. Reports the first few differences.
+// colours and blink; down to last_row when it is given. Reports the first few
+// differences.
 inline ::testing::AssertionResult shows_grid(const VirtualTerminal& terminal,
-                                             const pc::Screen& screen) {
+                                             const pc::Screen& screen, int last_row = 0) {
   const auto& glyphs = cp437_reference();
   if (!glyphs)
     return ::testing::AssertionFailure()
            << "no code page 437 reference: " << cp437_from_converter().failure;
   int differences = 0;
   std::string report;
-  for (int row = 1; row <= screen.height(); ++row)
+  const int rows = last_row > 0 ? std::min(last_row, screen.height()) : screen.height();
+  for (int row = 1; row <= rows; ++row)
     for (int column = 1; column <= screen.width(); ++column) {
       const pc::Cell want = screen.cell(row, column);
       const TerminalCell got = terminal.cell(row, column);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -31,9 +32,10 @@ using test::PtyRun;
 using test::same_modes;
 using test::Side;
 
-// The terminal given back: the default cursor shape, the cursor shown, the
-// colours reset, the keypad out of transmit mode, Alt as Esc as it was.
-constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?1l\x1b>\x1b[?1036r";
+// The terminal given back below what it shows: the default cursor shape, the
+// cursor shown, the colours reset, the keypad out of transmit mode, Alt as Esc
+// as it was, and the rest of the terminal erased in its own colours.
+constexpr std::string_view kGiveBack = "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?1l\x1b>\x1b[?1036r\x1b[J";
 // The key modes for the run: Alt as Esc (saved first), the keypad in
 // transmit mode.
 constexpr std::string_view kKeyModes = "\x1b[?1036s\x1b[?1036h\x1b[?1h\x1b=";
@@ -392,6 +394,50 @@ TEST(TerminalHostOutput, WritesCompleteThroughANonBlockingFullPipe) {
   reader.join();
   ::close(fds[0]);
   EXPECT_TRUE(got == bytes + bytes) << got.size() << " bytes arrived";
+}
+
+// Each write of the output as the other side sees it: a socket of packets
+// keeps the writes apart.
+std::vector<std::string> writes_arrived(int fd) {
+  std::vector<std::string> writes;
+  char buffer[1 << 17];
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+    writes.emplace_back(buffer, static_cast<std::size_t>(n));
+  return writes;
+}
+
+TEST(TerminalHostOutput, HeldBellsGoOutInFrontOfTheNextWriteAsOneWrite) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  int size = 1 << 20;
+  ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  ::setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  FdOutput output(fds[0]);
+  output.release();
+  EXPECT_TRUE(writes_arrived(fds[1]).empty()) << "nothing held, nothing written";
+
+  output.hold("\a");
+  output.hold("\a");
+  EXPECT_TRUE(writes_arrived(fds[1]).empty()) << "held, not written";
+  output.write("\x1b[5;1Hcells");
+  EXPECT_EQ(writes_arrived(fds[1]), std::vector<std::string>{"\a\a\x1b[5;1Hcells"});
+  EXPECT_FALSE(output.holding());
+  output.write("more");
+  EXPECT_EQ(writes_arrived(fds[1]), std::vector<std::string>{"more"});
+
+  output.hold("\a");
+  output.release();
+  output.release();
+  EXPECT_EQ(writes_arrived(fds[1]), std::vector<std::string>{"\a"});
+
+  // A great many go out at once, without waiting for the next write.
+  for (int i = 0; i < 65536 + 3; ++i) output.hold("\a");
+  EXPECT_EQ(writes_arrived(fds[1]), std::vector<std::string>{std::string(65536, '\a')});
+  output.release();
+  EXPECT_EQ(writes_arrived(fds[1]), std::vector<std::string>{"\a\a\a"});
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST(TerminalHostOutput, RefusedWritesAreLostOtherFailuresReported) {

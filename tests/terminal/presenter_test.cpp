@@ -434,20 +434,26 @@ TEST(PresenterRestore, HandsTheTerminalBackBelowWhatItShows) {
     EXPECT_TRUE(pos.visible);
     EXPECT_EQ(pos.row, c.cursor_row);
     EXPECT_EQ(pos.column, 1);
-    // The page stays in place, or one row higher after the scroll.
+    // The page stays in place above the shell's row, or one row higher after
+    // the scroll; from that row down the terminal is blank in its own
+    // colours, not in the page's black.
     if (!c.scrolled) {
-      EXPECT_TRUE(shows_grid(m.terminal, m.screen));
+      EXPECT_TRUE(shows_grid(m.terminal, m.screen, c.cursor_row - 1));
     }
     const int shift = c.scrolled ? 1 : 0;
-    for (int row = 1 + shift; row <= 25; ++row)
+    for (int row = 1 + shift; row < c.cursor_row + shift; ++row)
       for (int column = 1; column <= 80; ++column) {
         const pc::Cell want = m.screen.cell(row, column);
         const TerminalCell got = m.terminal.cell(row - shift, column);
         ASSERT_EQ(VirtualTerminal::glyph(got), pc_glyph(want.code)) << row << "," << column;
       }
-    if (c.scrolled) {
-      EXPECT_EQ(VirtualTerminal::glyph(m.terminal.cell(25, 40)), U' ') << "a new empty row";
-    }
+    for (int row = c.cursor_row; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        const TerminalCell got = m.terminal.cell(row, column);
+        ASSERT_EQ(VirtualTerminal::glyph(got), U' ') << row << "," << column;
+        ASSERT_EQ(got.background, TerminalCell::kDefaultColour) << row << "," << column;
+        ASSERT_EQ(got.foreground, TerminalCell::kDefaultColour) << row << "," << column;
+      }
     // The shell's next output is in the terminal's own colours.
     m.terminal.feed("s");
     const TerminalCell next = m.terminal.cell(c.cursor_row, 1);

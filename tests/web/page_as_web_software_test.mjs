@@ -273,6 +273,29 @@ describe('copy and paste as in a terminal emulator', () => {
     await page.close();
   });
 
+  test('a long paste refused run after run sounds one bell, as the terminal rings them in one write', async () => {
+    const { page } = await openPage();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '7'.repeat(5000));
+      document.getElementById('keyboard').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    // 15 runs of 16 fit the line of 255; the 297 full runs after them are
+    // refused whole, all in the one batch before the program waits, and the
+    // last 8 characters fit.
+    await waitForEntry(page, 12, '7'.repeat(34), 35);
+    const screen = await readScreen(page);
+    assert.equal(screen.rows[8].text, HOURS + '7'.repeat(80 - HOURS.length));
+    assert.equal(screen.rows[11].text.trimEnd(), '7'.repeat(34));
+    assert.equal(screen.bells, 1);
+    // The next refused key is a batch of its own.
+    await page.keyboard.press('ArrowUp');
+    await page.waitForFunction(() => document.getElementById('screen').dataset.bells === '2',
+      { polling: 'mutation', timeout: 20000 });
+    await page.close();
+  });
+
   test('Shift+Insert and Ctrl+Shift+V paste through the browser, not as PC keys', async () => {
     const { page } = await openPage();
     await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),

@@ -132,6 +132,16 @@ TEST_F(PainterFixture, TheHandBackPutsTheCursorBelowTheLowestRowInUseAsFound) {
   EXPECT_EQ(console.info.cursor_column, 0);
   EXPECT_EQ(console.look, kFound);
   EXPECT_EQ(console.attributes_now, 0x1F);
+  // The page's rows above stay; from the cursor's row to the window's bottom
+  // every column is blank in the colours found; the buffer below is kept.
+  for (int row = 10; row < 22; ++row)
+    for (int column = 0; column < 80; ++column)
+      ASSERT_EQ(console.at(row, column), console_cell(page.cell(row - 9, column + 1)))
+          << row << "," << column;
+  for (int row = 22; row < 35; ++row)
+    for (int column = 0; column < 100; ++column)
+      ASSERT_EQ(console.at(row, column), (ConsoleCell{u' ', 0x1F})) << row << "," << column;
+  EXPECT_EQ(console.row_text(35), std::string(100, 'x'));
 }
 
 TEST(PagePainter, AHandBackBelowTheBufferMovesItUpByALine) {

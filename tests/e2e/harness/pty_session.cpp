@@ -32,6 +32,7 @@ PtySession::PtySession(PtyOptions options)
 PtySession::~PtySession() = default;
 
 void PtySession::start(const PtyOptions& options) {
+  if (options.light_theme) terminal_.use_light_theme();
   if (tcgetattr(job_.terminal().slave, &modes_before_) != 0)
     throw std::runtime_error("tcgetattr failed");
   terminal_.set_meta_sends_escape(options.meta_sends_escape);
@@ -185,6 +186,11 @@ termios PtySession::modes_now() const {
   termios modes{};
   tcgetattr(job_.terminal().slave, &modes);
   return modes;
+}
+
+int PtySession::unread_input() const {
+  int count = 0;
+  return ioctl(job_.terminal().slave, FIONREAD, &count) == 0 ? count : -1;
 }
 
 bool PtySession::stopped() const {

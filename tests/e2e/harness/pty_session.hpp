@@ -43,6 +43,8 @@ struct PtyOptions {
   std::vector<int> ignored_signals{};
   // A command that runs the program, put before its path (a tracer).
   std::vector<std::string> wrapper{};
+  // The emulator's own colours black on white (see use_light_theme).
+  bool light_theme = false;
   // Alt sent as an Esc prefix before the program starts, as a user's own
   // settings may have it (xterm's metaSendsEscape resource).
   bool meta_sends_escape = false;
@@ -92,6 +94,9 @@ class PtySession {
   std::string row_text(int row) const { return terminal_.row_text(row); }
   bool screen_contains(std::string_view text) const { return terminal_.screen_contains(text); }
   TerminalCell cell(int row, int column) const { return terminal_.cell(row, column); }
+  std::uint32_t background_rgb(int row, int column) const {
+    return terminal_.background_rgb(row, column);
+  }
   CursorState cursor() const { return terminal_.cursor(); }
   bool alternate_screen_used() const { return terminal_.alternate_screen_used(); }
   int bells() const { return terminal_.bells(); }  // BEL characters the terminal has received
@@ -106,7 +111,8 @@ class PtySession {
   const std::string& stdout_bytes() const { return stdout_bytes_; }        // when redirected
   std::optional<ExitStatus> exit_status() const;
   bool finished() const { return job_.ended() && !stdout_open(); }
-  bool stopped() const;  // the program is stopped (job control)
+  bool stopped() const;      // the program is stopped (job control)
+  int unread_input() const;  // bytes typed that the program has not read yet
   pid_t program_pid() const { return job_.reports().job(); }
 
  private:

@@ -31,6 +31,11 @@ bool attribute_matches(const TerminalCell& cell, int attribute) {
          pc_colour_of(cell.background) == background && cell.blink == blink;
 }
 
+bool in_default_colours(const TerminalCell& cell) {
+  return cell.foreground == TerminalCell::kDefaultColour &&
+         cell.background == TerminalCell::kDefaultColour && !cell.blink;
+}
+
 struct Mismatches {
   int count = 0;
   std::ostringstream text;
@@ -50,6 +55,7 @@ std::string padded(std::string text, int width) {
 
 testing::AssertionResult screen_matches(const PtySession& session, const ExpectedScreen& expected) {
   Mismatches mismatches;
+  const int handed_back_from = session.finished() ? session.cursor().row : expected.height + 1;
   for (int row = 1; row <= expected.height; ++row) {
     std::string text;
     std::vector<int> attributes;
@@ -64,6 +70,15 @@ testing::AssertionResult screen_matches(const PtySession& session, const Expecte
       char glyph = index < text.size() ? text[index] : ' ';
       int attribute = index < attributes.size() ? attributes[index] : expected.blank_attribute;
       TerminalCell cell = session.cell(row, column);
+      if (row >= handed_back_from) {
+        if (glyph != ' ' || !glyph_matches(cell.glyph, ' ') || !in_default_colours(cell))
+          mismatches.add(row, column,
+                         std::string("expected '") + glyph +
+                             "' at or below the hand-back row, a blank in the terminal's "
+                             "own colours; shows " +
+                             describe_cell(cell));
+        continue;
+      }
       if (!glyph_matches(cell.glyph, glyph) || !attribute_matches(cell, attribute)) {
         char want[64];
         std::snprintf(want, sizeof want, "expected '%c' in attribute 0x%02X, shows ", glyph,

@@ -26,7 +26,10 @@ struct ExpectedScreen {
 };
 
 // Every cell of the W × H screen: glyph, foreground, background and blink.
-// A blank matches a cell never written as well as a written blank.
+// A blank matches a cell never written as well as a written blank. Once the
+// program has ended, the rows from the terminal's cursor down are the
+// terminal's own again (the hand-back erased them): blank in its default
+// colours, where the expected screen must have nothing.
 testing::AssertionResult screen_matches(const PtySession& session, const ExpectedScreen& expected);
 
 // Only the text of the rows first_row, first_row + 1, …, each padded with
