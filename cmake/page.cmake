@@ -1,14 +1,27 @@
 # The page: the program as a WebAssembly module (loncalc.wasm), its loader
-# with the page's script appended (loncalc.js), the page (index.html) and its
+# with the page's script appended (loncalc.js) and its small first part
+# (loncalc-start.js), the page (index.html) and its
 # style sheet (loncalc.css), the files to publish, all in
-# ${CMAKE_BINARY_DIR}/web; beside them the same page in one file
+# ${CMAKE_BINARY_DIR}/web, with the manifest, the icon (drawn by page_files.mjs) and the service worker
+# that install it and run it offline; beside them the same page in one file
 # (loncalc-single.html) and the table of their sizes (sizes.md).
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set_target_properties(loncalc PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_dir})
 target_link_options(loncalc PRIVATE
   # The waits for a key suspend the program and resume it when a key comes.
+  # Only the functions that are on the stack when it suspends are made able
+  # to (the whole program would otherwise be, as any indirect call might
+  # lead there): that halves the module and its compile at the start. The
+  # list holds their names as the module's name section has them, folded
+  # functions included; it was taken from the stacks at every suspension in
+  # the page's tests (scripts/page-suspending-functions renews it, from a
+  # build with LONCALC_PAGE_STACKS=ON: every function able to suspend, names
+  # kept). A name the build no longer has fails the link
+  # (page_link_check.sh); a new way to a key wait, a pause or the end needs
+  # its functions added, or the page's tests of that path fail.
   -sASYNCIFY=1
+  $<IF:$<BOOL:${LONCALC_PAGE_STACKS}>,--profiling-funcs,-sASYNCIFY_ONLY=@${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt>
   -sMODULARIZE=1 -sEXPORT_NAME=createLoncalc
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_loncalc_key_event,_loncalc_key_code_buffer
@@ -20,17 +33,27 @@ target_link_options(loncalc PRIVATE
   "SHELL:--extern-post-js ${page_sources}/loncalc-keys.js"
   "SHELL:--extern-post-js ${page_sources}/loncalc-page.js")
 set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
-  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js)
+  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt)
+option(LONCALC_PAGE_STACKS "The page built to take the stacks at its suspensions (whole Asyncify, names)" OFF)
+if(NOT LONCALC_PAGE_STACKS)
+  set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_link_check.sh)
+endif()
 
 # The single page and the size table are made by Node.js, which the
 # WebAssembly build has anyway (emscripten runs on it).
 find_program(LONCALC_NODE NAMES node nodejs REQUIRED)
 add_custom_command(
-  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
+  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc-start.js ${web_dir}/loncalc.webmanifest
+         ${web_dir}/loncalc-icon.png ${web_dir}/loncalc-sw.js ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/index.html ${web_dir}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.css ${web_dir}/loncalc.css
-  COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir}
-  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc-start.js ${web_dir}/loncalc-start.js
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.webmanifest ${web_dir}/loncalc.webmanifest
+  COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir} ${page_sources}
+  DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css ${page_sources}/loncalc-start.js
+          ${page_sources}/loncalc.webmanifest
+          ${page_sources}/loncalc-sw.js
           ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs
   COMMENT "The page in one file and the published files' sizes")
 add_custom_target(page ALL DEPENDS ${web_dir}/loncalc-single.html ${web_dir}/sizes.md)

@@ -31,7 +31,8 @@
       return WebAssembly.compile(bytes);
     }
     if (window.location.protocol === 'file:') return Promise.reject(new NeedsServer());
-    return WebAssembly.compileStreaming(fetch('loncalc.wasm'));
+    // Started by loncalc-start.js, the page's first script.
+    return window.loncalcCompiled || WebAssembly.compileStreaming(fetch('loncalc.wasm'));
   }
   const compiled = compileProgram();
   compiled.then(() => markOnce('loncalc-compiled'), () => {});
@@ -108,12 +109,30 @@
     return taken;
   }
 
+  // After the first prompt (never competing with the start), the service
+  // worker keeps the published files, so that the page runs offline from
+  // then on, and the manifest lets the browser install it as an app. The
+  // single-file page and a page opened as a file need neither (a file's
+  // page cannot fetch a manifest).
+  let offlineAsked = false;
+  function keepForOffline() {
+    if (offlineAsked || typeof window.loncalcWasm === 'string' || window.location.protocol === 'file:') return;
+    offlineAsked = true;
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'loncalc.webmanifest';
+    document.head.appendChild(manifest);
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('loncalc-sw.js').catch((e) => console.warn(`No offline use: ${e.message}`));
+  }
+
   // What the program waits for: the line editor's line and cursor, or null.
   let entry = null;
 
   // The program waits for a key; the document shows it while it does.
   function keyArrived() {
     markOnce('loncalc-first-key-wait');
+    keepForOffline();
     screenView.announceChanges(entry);
     keys.mirror(entry && entry.line, entry ? entry.cursor : 0);
     if (!accepting) {
@@ -222,8 +241,13 @@
         screenView.fit();
       }
     }, { passive: true });
+    // The window's layout viewport, not the visual one: a pinch zoom leaves
+    // the screen's size alone, so that it enlarges the text. The fit is
+    // redone when the controls change size too (the status line, "Run
+    // again", the PC keys wrapping), so that they stay inside the window.
     window.addEventListener('resize', screenView.fit);
-    if (window.visualViewport) window.visualViewport.addEventListener('resize', screenView.fit);
+    const relaid = new ResizeObserver(() => screenView.fit());
+    for (const id of ['controls', 'touch-keys']) relaid.observe(document.getElementById(id));
     // Leaving the page mid-run would lose the entry: the browser asks first.
     window.addEventListener('beforeunload', (event) => {
       if (screen.dataset.state !== 'running') return;
@@ -248,8 +272,8 @@
     });
   }
 
-  // The style sheet comes after the script (so that the program's download
-  // starts first); the screen is measured once it applies.
+  // The screen is measured once the style sheet applies (a browser may run
+  // the script before a style sheet has loaded).
   function styleSheetApplied() {
     const link = document.querySelector('link[rel="stylesheet"]');
     if (!link || link.sheet) return Promise.resolve();
@@ -264,15 +288,16 @@
     screen = document.getElementById('screen');
     screenView = loncalcScreen(markOnce);
     screenView.buildScreen(columns, screenView.rows);
+    listen();
+    // Focused before the screen is sized: the focus lays the page out, the
+    // sizes then lay it out once more when it is first drawn, not twice.
+    keys.focusKeyboard();
     screenView.measureFont();
     screenView.fit();
     // A font the system loads late changes the advance: measured again then.
     document.fonts.ready.then(() => {
-      screenView.measureFont();
-      screenView.fit();
+      if (screenView.measureFont()) screenView.fit();
     });
-    listen();
-    keys.focusKeyboard();
     compiled.then(run, (e) => {
       if (e instanceof NeedsServer) {
         setState('needs-server', 'This page loads its program (loncalc.wasm) from a web server, ' +

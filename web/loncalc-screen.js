@@ -134,10 +134,13 @@ function loncalcScreen(markOnce) {
     cursor.style.setProperty('--row', row - 1);
     cursor.style.setProperty('--column', column - 1);
     for (const blink of cursor.getAnimations()) blink.currentTime = 0;
+    keepCursorInView();
   }
 
-  // The largest 4:3 screen that fits the window above the controls; the font
-  // size follows, so the text is drawn at its size, never scaled as a bitmap.
+  // The screen's size comes from the window's layout viewport (its CSS
+  // pixels), not the visual one, so that a pinch zoom enlarges the text as on
+  // any page. The font size follows, so the text is drawn at its size, never
+  // scaled as a bitmap.
   function measureFont() {
     const probe = document.createElement('span');
     probe.textContent = 'M'.repeat(80);
@@ -146,24 +149,71 @@ function loncalcScreen(markOnce) {
     screen.appendChild(probe);
     const width = probe.offsetWidth;  // as laid out, before the 40 columns' stretch
     probe.remove();
-    if (width > 0) fontAdvance = width / 80 / 100;
+    const advance = width > 0 ? width / 80 / 100 : fontAdvance;
+    const changed = advance !== fontAdvance;
+    fontAdvance = advance;
+    return changed;  // the font's advance is not the one measured before
   }
 
+  // Browser zoom shrinks the window's CSS size while its device pixels stay:
+  // the zoom since the page was laid out, so that the screen keeps its size
+  // in CSS pixels and zooming in enlarges the text. A move to a display of
+  // another density changes the device pixels too: that is no zoom.
+  let zoom = 1;
+  let lastWindow = null;
+  function followZoom() {
+    const ratio = window.devicePixelRatio || 1;
+    const devicePixels = window.innerWidth * ratio;
+    if (lastWindow && ratio !== lastWindow.ratio &&
+        Math.abs(devicePixels - lastWindow.devicePixels) <= 2 * Math.max(ratio, lastWindow.ratio)) {
+      zoom *= ratio / lastWindow.ratio;
+    }
+    lastWindow = { ratio, devicePixels };
+  }
+
+  // Below this font size (CSS px) a 4:3 screen is not readable: the view is
+  // too short (a phone with its keyboard open), and the screen takes the width.
+  const READABLE_FONT = 8;
+
+  function outerHeight(element) {
+    const style = getComputedStyle(element);
+    if (style.display === 'none') return 0;
+    return element.getBoundingClientRect().height + parseFloat(style.marginTop) +
+      parseFloat(style.marginBottom);
+  }
+
+  // The largest 4:3 screen that fits the window above the controls, which
+  // always stay inside the window; the screen's box shows the part with the
+  // cursor when the screen is larger than the room (a short view, a zoom).
+  let scrolls = false;
   function fit() {
-    const view = window.visualViewport;
-    const viewWidth = view ? view.width : window.innerWidth;
-    const viewHeight = view ? view.height : window.innerHeight;
-    const below = document.getElementById('controls').offsetHeight +
-      document.getElementById('touch-keys').offsetHeight + 8 * 3;
-    const width = Math.max(64, Math.min(viewWidth - 16, (viewHeight - below) * 4 / 3));
+    followZoom();
+    const box = screen.parentElement;
+    const view = document.documentElement;
+    const boxStyle = getComputedStyle(box);
+    const roomWidth = view.clientWidth - 16;
+    const roomHeight = Math.max(16, view.clientHeight - 1 - parseFloat(boxStyle.marginTop) -
+      parseFloat(boxStyle.marginBottom) - outerHeight(document.getElementById('controls')) -
+      outerHeight(document.getElementById('touch-keys')));
+    // The screen as the window at the page's first zoom would hold it.
+    const zoomedWidth = (roomWidth + 16) * zoom - 16;
+    const zoomedHeight = roomHeight + (view.clientHeight * (zoom - 1));
+    let width = Math.min(zoomedWidth, zoomedHeight * 4 / 3);
+    if (width / 80 / fontAdvance < READABLE_FONT) width = zoomedWidth;
+    width = Math.max(64, width);
     const height = width * 3 / 4;
+    scrolls = width > roomWidth + 0.5 || height > roomHeight + 0.5;
+    box.classList.toggle('scrolls', scrolls);
     const root = document.documentElement.style;
     root.setProperty('--screen-width', `${width}px`);
     root.setProperty('--screen-height', `${height}px`);
+    root.setProperty('--view-width', `${Math.min(width, roomWidth)}px`);
+    root.setProperty('--view-height', `${Math.min(height, roomHeight)}px`);
     // 80 cells across at the font's advance; 40 columns stretch the same.
     root.setProperty('--font-size', `${width / 80 / fontAdvance}px`);
     root.setProperty('--cell-height', `${height / ROWS}px`);
     fillWidth(width);
+    keepCursorInView();
   }
 
   // The cells fill a box `width` CSS pixels wide exactly, whatever width the
@@ -184,6 +234,23 @@ function loncalcScreen(markOnce) {
     probe.remove();
     const scale = drawn > 0 ? width / drawn : (columns === 40 ? 2 : 1);
     root.setProperty('--cell-scale', String(scale));
+  }
+
+  // In a box smaller than the screen, the cursor's row (and cell) in view.
+  function keepCursorInView() {
+    const row = Number(screen.dataset.cursorRow || 0);
+    if (!scrolls || !rows[row - 1]) return;
+    const box = screen.parentElement;
+    const inner = box.getBoundingClientRect();
+    const top = inner.top + box.clientTop;
+    const left = inner.left + box.clientLeft;
+    const line = rows[row - 1].element.getBoundingClientRect();
+    if (line.top < top) box.scrollTop -= top - line.top;
+    else if (line.bottom > top + box.clientHeight) box.scrollTop += line.bottom - top - box.clientHeight;
+    if (screen.dataset.cursorShape === 'hidden') return;
+    const cell = cursor.getBoundingClientRect();
+    if (cell.left < left) box.scrollLeft -= left - cell.left;
+    else if (cell.right > left + box.clientWidth) box.scrollLeft += cell.right - left - box.clientWidth;
   }
 
   function bell() {

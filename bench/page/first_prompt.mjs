@@ -3,8 +3,12 @@
 // single file from file://, each load in a fresh browser context (nothing
 // cached), and the published files again on a return visit. Prints the
 // median of each step, so that one sees where the time goes (the first
-// prompt: the cursor first shown, at HOURS). A benchmark: it measures, it
-// asserts nothing.
+// prompt: the cursor first shown, at HOURS). Against it the browser's own
+// start: a blank page whose one script marks the time, loaded the same way
+// in turns with the page; the program's own part is the difference of the
+// medians. A benchmark: it measures, it asserts nothing.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -14,6 +18,43 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
 const LOADS = Number(process.env.LONCALC_LOADS || 25);
 const { HOURS } = prompts(join(root, 'tests/e2e/data'));
+
+// A blank page from a server of its own, its first script as the page's is:
+// a file of its own, in the head.
+async function serveBlankPage() {
+  const dir = mkdtempSync(join(tmpdir(), 'loncalc-blank-'));
+  writeFileSync(join(dir, 'index.html'), '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">' +
+    '<title>blank</title><script src="first.js"></script></head><body></body></html>\n');
+  writeFileSync(join(dir, 'first.js'), "performance.mark('first-script');\n");
+  const site = await serve(dir);
+  return { ...site, close() { site.server.close(); rmSync(dir, { recursive: true, force: true }); } };
+}
+
+async function blankLoad(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  const at = await page.evaluate(() => performance.getEntriesByName('first-script')[0].startTime);
+  await context.close();
+  return at;
+}
+
+// The page and the blank page in turns, each in a fresh context (cold).
+async function againstBlank(browser, pageUrl, blankUrl) {
+  await oneLoad(browser, pageUrl);
+  await blankLoad(browser, blankUrl);
+  const prompts = [], blanks = [];
+  for (let i = 0; i < LOADS; i++) {
+    prompts.push((await oneLoad(browser, pageUrl))['first prompt']);
+    blanks.push(await blankLoad(browser, blankUrl));
+  }
+  const prompt = median(prompts), blank = median(blanks);
+  console.log(`the first prompt against a blank page's first script: median of ${LOADS} cold loads each, ms`);
+  console.log('| engine | first prompt | blank page | difference |');
+  console.log('|---|---|---|---|');
+  console.log(`| ${await browser.version()} | ${prompt.toFixed(1)} | ` +
+    `${blank.toFixed(1)} | ${(prompt - blank).toFixed(1)} |`);
+}
 
 async function oneLoad(browser, url, context = null) {
   const fresh = context === null;
@@ -65,8 +106,10 @@ async function measure(browser, name, url, returning = false) {
 }
 
 const site = await serve(WEB_DIR);
+const blank = await serveBlankPage();
 const chromium = await launch();
 try {
+  await againstBlank(chromium.browser, site.url, blank.url);
   await measure(chromium.browser, 'the published files over HTTP (localhost)', site.url);
   await measure(chromium.browser, 'the published files over HTTP, a return visit', site.url, true);
   await measure(chromium.browser, 'the single file from file://',
@@ -74,4 +117,5 @@ try {
 } finally {
   await chromium.close();
   site.server.close();
+  blank.close();
 }

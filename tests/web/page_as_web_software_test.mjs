@@ -36,6 +36,9 @@ after(async () => {
 // errors, uncaught exceptions, refused requests, policy violations.
 async function newPage(viewport = { width: 1366, height: 768 }) {
   const page = await chromium.browser.newPage();
+  // Every request here reaches the server (a test holds the module back):
+  // the service worker's answers have tests of their own.
+  await page.setBypassServiceWorker(true);
   await page.setViewport(viewport);
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });

@@ -4,7 +4,7 @@
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -13,6 +13,7 @@ import { PROBE_PATH, pageWithProbe, probeSource } from './page_probe.mjs';
 
 const TYPES = {
   '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
 // Serves the files of `dir` on 127.0.0.1, on a port the system picks. With
@@ -68,6 +69,14 @@ export async function launch() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true, args, defaultViewport: { width: 900, height: 700 },
   });
+  // scripts/page-suspending-functions: the stacks a build for it logs.
+  if (process.env.LONCALC_STACKS) {
+    browser.on('targetcreated', async (target) => {
+      (await target.page())?.on('console', (m) => {
+        if (m.text().startsWith('loncalc-stack ')) appendFileSync(process.env.LONCALC_STACKS, `${m.text()}\n`);
+      });
+    });
+  }
   return {
     browser,
     async close() {
