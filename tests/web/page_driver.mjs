@@ -1,6 +1,7 @@
 // What the browser test needs around the page: a static server for the
 // three published files, headless Chromium, and the page's screen read back
 // from its document (each row's text and each cell's attribute, the cursor).
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -192,4 +193,26 @@ export function prompts(dataDir) {
 export function edgeCases(dataDir) {
   return tsvRows(join(dataDir, 'edge_cases.tsv')).map(([name, hours, minutes, seconds, degrees, arcminutes, arcseconds]) =>
     ({ name, hours, minutes, seconds, degrees, arcminutes, arcseconds }));
+}
+
+// Types an entry once its prompt waits for it on `row`, then ENTER.
+export async function answer(page, row, promptText, typed) {
+  await waitForEntry(page, row, promptText, promptText.length + 1);
+  await page.keyboard.type(typed);
+  await page.keyboard.press('Enter');
+}
+
+// The dialogue's three entries, at the first screen's prompts.
+export async function typeDialogue(page, { HOURS, MINUTES, SECONDS }, hours, minutes, seconds) {
+  await answer(page, 9, HOURS, hours);
+  await answer(page, 10, MINUTES, minutes);
+  await answer(page, 11, SECONDS, seconds);
+}
+
+// Each expected row's text and attributes, as the page shows them.
+export function assertScreen(screen, expected, what) {
+  for (let r = 0; r < expected.length; r++) {
+    assert.equal(screen.rows[r].text, expected[r].text, `${what}: text of row ${r + 1}`);
+    assert.deepEqual(screen.rows[r].attributes, expected[r].attributes, `${what}: attributes of row ${r + 1}`);
+  }
 }

@@ -14,6 +14,7 @@ import { ENGINE, launchEngine } from './engines.mjs';
 import {
   edgeCases, finishedLayout, nativeRun, numberItem, prompts, readScreen, serve, waitForEnd, waitForEntry,
   waitForKeyWait, waitForText,
+  answer, assertScreen, typeDialogue,
 } from './page_driver.mjs';
 import { pageWithProbe } from './page_probe.mjs';
 
@@ -60,24 +61,8 @@ async function openPage(address = site.url, view = LAPTOP) {
   return page;
 }
 
-async function answer(page, row, promptText, typed) {
-  await waitForEntry(page, row, promptText, promptText.length + 1);
-  await page.keyboard.type(typed);
-  await page.keyboard.press('Enter');
-}
-
-async function runDialogue(page, hours, minutes, seconds) {
-  await answer(page, 9, HOURS, hours);
-  await answer(page, 10, MINUTES, minutes);
-  await answer(page, 11, SECONDS, seconds);
-}
-
-function assertScreen(screen, expected, what) {
-  for (let r = 0; r < expected.length; r++) {
-    assert.equal(screen.rows[r].text, expected[r].text, `${what}: text of row ${r + 1}`);
-    assert.deepEqual(screen.rows[r].attributes, expected[r].attributes, `${what}: attributes of row ${r + 1}`);
-  }
-}
+const runDialogue = (page, hours, minutes, seconds) =>
+  typeDialogue(page, { HOURS, MINUTES, SECONDS }, hours, minutes, seconds);
 
 describe(`the edge cases, against the native program (${ENGINE})`, () => {
   for (const edge of edgeCases(DATA)) {

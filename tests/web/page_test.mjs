@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import {
   finishedLayout, launch, nativeRun as runNative, numberItem, press, prompts, readScreen, serve, waitForEnd,
   waitForEntry, waitForKeyWait, waitForText,
+  answer, assertScreen, typeDialogue,
 } from './page_driver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -68,24 +69,8 @@ async function openPage(query = '') {
   return { page, problems, firstPrompt };
 }
 
-async function answer(page, row, promptText, typed) {
-  await waitForEntry(page, row, promptText, promptText.length + 1);
-  await page.keyboard.type(typed);
-  await page.keyboard.press('Enter');
-}
-
-async function runDialogue(page, hours, minutes, seconds) {
-  await answer(page, 9, HOURS, hours);
-  await answer(page, 10, MINUTES, minutes);
-  await answer(page, 11, SECONDS, seconds);
-}
-
-function assertScreen(screen, expected, what) {
-  for (let r = 0; r < expected.length; r++) {
-    assert.equal(screen.rows[r].text, expected[r].text, `${what}: text of row ${r + 1}`);
-    assert.deepEqual(screen.rows[r].attributes, expected[r].attributes, `${what}: attributes of row ${r + 1}`);
-  }
-}
+const runDialogue = (page, hours, minutes, seconds) =>
+  typeDialogue(page, { HOURS, MINUTES, SECONDS }, hours, minutes, seconds);
 
 describe('the normal dialogue', () => {
   test('its whole page is the shared finished layout, then the page offers another run', async () => {
