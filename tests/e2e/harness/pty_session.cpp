@@ -51,12 +51,15 @@ void PtySession::start(const PtyOptions& options) {
     stdout_pipe_ =
         job_.read_pipe(out[0], [this](std::string_view bytes) { stdout_bytes_.append(bytes); });
   }
-  job_.start([&] {
-    if (stdin_fd >= 0) dup2(stdin_fd, 0);
-    if (out[1] >= 0) dup2(out[1], 1);
-    handles.apply();
-    image.exec();
-  });
+  job_.start(
+      [&] {
+        if (stdin_fd >= 0) dup2(stdin_fd, 0);
+        if (out[1] >= 0) dup2(out[1], 1);
+        handles.apply();
+        image.exec();
+      },
+      options.shell_takes_the_terminal_at_a_stop ? AtAStop::shell_takes_it_back
+                                                 : AtAStop::job_keeps_the_terminal);
   if (stdin_fd >= 0) close(stdin_fd);
   if (out[1] >= 0) close(out[1]);
 

@@ -48,6 +48,9 @@ struct PtyOptions {
   // Alt sent as an Esc prefix before the program starts, as a user's own
   // settings may have it (xterm's metaSendsEscape resource).
   bool meta_sends_escape = false;
+  // At each stop the job's leader does what a shell does: takes the
+  // terminal's foreground back, and its modes as before the program.
+  bool shell_takes_the_terminal_at_a_stop = false;
 };
 
 class PtySession {
@@ -111,7 +114,8 @@ class PtySession {
   const std::string& stdout_bytes() const { return stdout_bytes_; }        // when redirected
   std::optional<ExitStatus> exit_status() const;
   bool finished() const { return job_.ended() && !stdout_open(); }
-  bool stopped() const;      // the program is stopped (job control)
+  bool stopped() const;                                 // the program is stopped (job control)
+  int stops() const { return job_.reports().stops(); }  // how often it has stopped
   int unread_input() const;  // bytes typed that the program has not read yet
   pid_t program_pid() const { return job_.reports().job(); }
 
