@@ -124,8 +124,7 @@ bool terminal_is_ours() {
 // A handler never waits for the output to drain: the terminal may not be
 // reading it.
 void set_handover_modes(const termios& modes) {
-  if (g_handover.modes_fd >= 0)
-    static_cast<void>(set_modes_in_foreground(g_handover.modes_fd, modes, TCSANOW));
+  if (g_handover.modes_fd >= 0) set_modes_in_foreground(g_handover.modes_fd, modes, TCSANOW);
 }
 
 // A continue waits behind the running handler: the run was stopped (by

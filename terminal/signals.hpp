@@ -53,15 +53,15 @@ void set_give_back_bytes(int display_fd, std::string_view placed, std::string_vi
                          std::string_view from_background = {});
 
 // Requests left by the handlers; each call takes the request away.
-bool take_break_request();    // SIGINT: the Ctrl-Break key
-bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted whole
+[[nodiscard]] bool take_break_request();    // SIGINT: the Ctrl-Break key
+[[nodiscard]] bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted whole
 
 // The terminal's key modes after a stop and continue, since the last call:
 // untouched (no stop), given back by the stop (to be set again, the saved
 // ones saved again first), or left by a stop from outside that gave nothing
 // back (SIGSTOP: set again, the shell may have changed them).
 enum class KeyModesAfterStop { untouched, given_back, left };
-KeyModesAfterStop take_key_modes_after_stop();
+[[nodiscard]] KeyModesAfterStop take_key_modes_after_stop();
 
 // An ending signal waits for the write in progress: the write is to give way
 // (see write_bytes), and the ending follows at once.
