@@ -115,7 +115,7 @@ void TerminalHost::flush(bool whole) {
 void TerminalHost::keep_give_back_current() {
   if (!shown() || !break_checking_off_) return;
   set_give_back_bytes(terminal_.fd, presenter_->hand_back_sequence(),
-                      Presenter::hand_back_in_place());
+                      Presenter::hand_back_in_place(), Presenter::hand_back_from_background());
 }
 
 void TerminalHost::on_keyboard_wake() {

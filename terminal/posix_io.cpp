@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 extern char** environ;
 
@@ -61,12 +62,10 @@ void write_bytes(int fd, std::string_view bytes, bool (*give_way)()) {
   }
 }
 
-void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return;
-  // A file description of its own would need a name for the terminal; the
-  // shared one is non-blocking only for these few writes.
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+namespace {
+
+// The bytes to fd, non-blocking: each stall waits at most patience_ms.
+void write_with_patience(int fd, std::string_view bytes, int patience_ms) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
@@ -76,9 +75,45 @@ void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms) {
     if (n < 0 && errno == EINTR) continue;
     pollfd p{fd, POLLOUT, 0};
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || ::poll(&p, 1, patience_ms) <= 0)
-      break;
+      return;
   }
+}
+
+// "/proc/self/fd/N": opened, the file behind fd gets a file description of
+// its own (a terminal's device, opened again). Built by hand: snprintf is
+// not safe in a signal handler.
+void own_path_of(int fd, char (&path)[32]) {
+  constexpr std::string_view kPrefix = "/proc/self/fd/";
+  char digits[12];
+  std::size_t count = 0;
+  for (unsigned n = static_cast<unsigned>(fd); count == 0 || n > 0; n /= 10)
+    digits[count++] = static_cast<char>('0' + n % 10);
+  std::size_t at = 0;
+  for (char c : kPrefix) path[at++] = c;
+  while (count > 0) path[at++] = digits[--count];
+  path[at] = '\0';
+}
+
+}  // namespace
+
+void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  // A file description of its own would need a name for the terminal; the
+  // shared one is non-blocking only for these few writes.
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  write_with_patience(fd, bytes, patience_ms);
   ::fcntl(fd, F_SETFL, flags);
+}
+
+void write_bytes_beside_the_shell(int fd, std::string_view bytes, int patience_ms) {
+  if (fd < 0) return;
+  char path[32];
+  own_path_of(fd, path);
+  const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return;
+  write_with_patience(own, bytes, patience_ms);
+  ::close(own);
 }
 
 std::vector<std::string> environment_entries() {

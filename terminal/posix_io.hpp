@@ -46,6 +46,13 @@ void write_bytes(int fd, std::string_view bytes, bool (*give_way)() = nullptr);
 // rest is lost. The file's status flags are as found afterwards.
 void write_bytes_or_give_up(int fd, std::string_view bytes, int patience_ms);
 
+// The same for a terminal that another process (the shell) writes to and
+// reads from now: through a file description of its own (the terminal
+// opened again), so that the shared one is never non-blocking under the
+// shell's reads and writes, where a refused write would lose its prompt.
+// Nothing is written where the terminal cannot be opened again.
+void write_bytes_beside_the_shell(int fd, std::string_view bytes, int patience_ms);
+
 // The process's environment, "NAME=value" entries in their order.
 std::vector<std::string> environment_entries();
 

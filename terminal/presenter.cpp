@@ -40,13 +40,18 @@ std::string_view cursor_shape_sequence(CursorShape shape) {
   }
 }
 
-// The bytes that give the terminal back to the user with the cursor at
-// (row, column): the terminal's default cursor shape, the cursor shown, the
-// terminal's colours reset, its key modes given back. The cells on the
-// screen keep their colours.
-std::string give_back_in_place() {
+// The modes the run set, given back: the terminal's default cursor shape,
+// the cursor shown, `colours`, the key modes.
+std::string modes_given_back(std::string_view colours) {
   return std::string(cursor_shape_sequence(CursorShape::terminal_default)) +
-         std::string(kShowCursor) + std::string(kResetColours) + std::string(key_modes_given_back);
+         std::string(kShowCursor) + std::string(colours) + std::string(key_modes_given_back);
+}
+
+// The bytes that give the terminal back to the user with the cursor where it
+// is: the modes given back with the terminal's colours reset. The cells on
+// the screen keep their colours.
+std::string give_back_in_place() {
+  return modes_given_back(kResetColours);
 }
 
 std::string give_back_sequence(int row, int column) {
@@ -232,6 +237,12 @@ std::string Presenter::hand_back_sequence() const {
 
 std::string Presenter::hand_back_in_place() {
   return give_back_in_place();
+}
+
+// The colours are left too: the pen is the shell's, which may be writing
+// in colours of its own at that moment.
+std::string Presenter::hand_back_from_background() {
+  return modes_given_back({});
 }
 
 void Presenter::find_lowest_row_in_use(int from) {

@@ -93,6 +93,10 @@ class Presenter {
   // The same without the cursor's move, for a terminal that the shell has
   // written to since the last repaint: its cursor is below everything then.
   static std::string hand_back_in_place();
+  // Only the modes given back (the cursor's shape and visibility, the key
+  // modes), for a terminal that is the shell's now: no move, no erase, no
+  // colours, nothing that would change or move what the shell shows.
+  static std::string hand_back_from_background();
 
  private:
   struct Position {

@@ -71,6 +71,8 @@ struct GiveBack {
   std::size_t placed_size;
   char in_place[64];
   std::size_t in_place_size;
+  char from_background[64];
+  std::size_t from_background_size;
 };
 std::array<GiveBack, 2> g_give_back{};
 std::atomic<int> g_give_back_active{-1};
@@ -122,8 +124,7 @@ bool terminal_is_ours() {
 // A handler never waits for the output to drain: the terminal may not be
 // reading it.
 void set_handover_modes(const termios& modes) {
-  if (g_handover.modes_fd >= 0)
-    static_cast<void>(set_modes_in_foreground(g_handover.modes_fd, modes, TCSANOW));
+  if (g_handover.modes_fd >= 0) set_modes_in_foreground(g_handover.modes_fd, modes, TCSANOW);
 }
 
 // A continue waits behind the running handler: the run was stopped (by
@@ -133,11 +134,37 @@ bool continue_waiting() {
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
-// Only to a terminal the run has to itself: in the background the terminal
-// is the shell's. Where the shell has written since a stop, the cursor stays
-// where the shell left it, below its own lines.
+// In the background the terminal is the shell's: the modes that a stop from
+// outside left set (nothing gave them back) are given back there, and
+// nothing else. Written even where TOSTOP would stop a background writer:
+// the run is ending or about to stop again.
+void give_modes_back_from_the_background() {
+  const int active = g_give_back_active.load();
+  const int fd = g_display_fd.load();
+  if (active < 0 || fd < 0 ||
+      g_key_modes_after_stop.load() == static_cast<int>(KeyModesAfterStop::given_back))
+    return;
+  const GiveBack& give_back = g_give_back[static_cast<std::size_t>(active)];
+  if (give_back.from_background_size == 0) return;
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGTTOU, &ignore, &previous);
+  write_bytes_beside_the_shell(
+      fd, std::string_view(give_back.from_background, give_back.from_background_size),
+      kGiveBackPatienceMilliseconds);
+  ::sigaction(SIGTTOU, &previous, nullptr);
+  g_key_modes_after_stop.store(static_cast<int>(KeyModesAfterStop::given_back));
+}
+
+// Whole only to a terminal the run has to itself. Where the shell has
+// written since a stop, the cursor stays where the shell left it, below its
+// own lines.
 void give_terminal_back() {
-  if (!terminal_is_ours()) return;
+  if (!terminal_is_ours()) {
+    give_modes_back_from_the_background();
+    return;
+  }
   const int active = g_give_back_active.load();
   const int fd = g_display_fd.load();
   if (active >= 0 && fd >= 0) {
@@ -224,7 +251,10 @@ void take_terminal_again() {
 
 void on_continue(int) {
   const int saved_errno = errno;
-  if (!terminal_is_ours()) stay_stopped_while_in_background();
+  if (!terminal_is_ours()) {
+    give_modes_back_from_the_background();
+    stay_stopped_while_in_background();
+  }
   take_terminal_again();
   errno = saved_errno;
 }
@@ -354,13 +384,24 @@ bool signal_handlers_installed() {
   return g_installed;
 }
 
-void set_give_back_bytes(int display_fd, std::string_view placed, std::string_view in_place) {
+namespace {
+
+template <std::size_t N>
+std::size_t copy_into(char (&buffer)[N], std::string_view bytes) {
+  const std::size_t size = std::min(bytes.size(), N);
+  if (size > 0) std::memcpy(buffer, bytes.data(), size);
+  return size;
+}
+
+}  // namespace
+
+void set_give_back_bytes(int display_fd, std::string_view placed, std::string_view in_place,
+                         std::string_view from_background) {
   const int next = g_give_back_active.load() == 0 ? 1 : 0;
   GiveBack& buffer = g_give_back[static_cast<std::size_t>(next)];
-  buffer.placed_size = std::min(placed.size(), sizeof buffer.placed);
-  if (buffer.placed_size > 0) std::memcpy(buffer.placed, placed.data(), buffer.placed_size);
-  buffer.in_place_size = std::min(in_place.size(), sizeof buffer.in_place);
-  if (buffer.in_place_size > 0) std::memcpy(buffer.in_place, in_place.data(), buffer.in_place_size);
+  buffer.placed_size = copy_into(buffer.placed, placed);
+  buffer.in_place_size = copy_into(buffer.in_place, in_place);
+  buffer.from_background_size = copy_into(buffer.from_background, from_background);
   g_display_fd.store(display_fd);
   g_give_back_active.store(next);
 }

@@ -12,7 +12,12 @@
 // Job control as the shell expects it: the terminal is touched (its modes,
 // the give-back) only while the run is in its foreground; continued in the
 // background the run stops again until brought to the foreground; and while
-// stopped an ending signal ends it at once, by its default action.
+// stopped an ending signal ends it at once, by its default action. One
+// exception: a run halted from outside (SIGSTOP, which gives nothing back)
+// that learns it is in the background, continued there or ended there,
+// gives back the modes it set on the terminal's side (the cursor's shape and
+// visibility, the key modes), which the shell cannot; never the terminal's
+// own modes (termios), which the shell has set for itself by then.
 #include <signal.h>
 #include <termios.h>
 
@@ -40,20 +45,23 @@ bool signal_handlers_installed();
 // terminal back: `placed` moves the cursor below the page and sets its shape
 // and the colours; `in_place` only sets the shape and colours, for a
 // terminal that the shell has written to since a stop (its cursor is below
-// everything then). Kept up to date by the presenter's owner; safe against a
-// signal arriving while they are replaced.
-void set_give_back_bytes(int display_fd, std::string_view placed, std::string_view in_place = {});
+// everything then); `from_background` only gives back the modes, for a
+// terminal whose foreground is the shell's (no move, no erase, no colours:
+// the shell may be writing there). Kept up to date by the presenter's owner;
+// safe against a signal arriving while they are replaced.
+void set_give_back_bytes(int display_fd, std::string_view placed, std::string_view in_place = {},
+                         std::string_view from_background = {});
 
 // Requests left by the handlers; each call takes the request away.
-bool take_break_request();    // SIGINT: the Ctrl-Break key
-bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted whole
+[[nodiscard]] bool take_break_request();    // SIGINT: the Ctrl-Break key
+[[nodiscard]] bool take_repaint_request();  // SIGCONT, SIGWINCH: the terminal to be repainted whole
 
 // The terminal's key modes after a stop and continue, since the last call:
 // untouched (no stop), given back by the stop (to be set again, the saved
 // ones saved again first), or left by a stop from outside that gave nothing
 // back (SIGSTOP: set again, the shell may have changed them).
 enum class KeyModesAfterStop { untouched, given_back, left };
-KeyModesAfterStop take_key_modes_after_stop();
+[[nodiscard]] KeyModesAfterStop take_key_modes_after_stop();
 
 // An ending signal waits for the write in progress: the write is to give way
 // (see write_bytes), and the ending follows at once.

@@ -47,19 +47,19 @@ bool in_foreground(int fd) {
   return foreground < 0 || foreground == ::getpgrp();
 }
 
-bool set_modes_in_foreground(int fd, const termios& modes, int when) {
+void set_modes_in_foreground(int fd, const termios& modes, int when) {
   const int saved_errno = errno;
   sigset_t stop_for_output;
   sigset_t previous;
   sigemptyset(&stop_for_output);
   sigaddset(&stop_for_output, SIGTTOU);
   ::sigprocmask(SIG_BLOCK, &stop_for_output, &previous);
-  bool set = in_foreground(fd);
-  while (set && ::tcsetattr(fd, when, &modes) != 0)
-    if (errno != EINTR) set = false;
+  if (in_foreground(fd)) {
+    while (::tcsetattr(fd, when, &modes) != 0 && errno == EINTR) {
+    }
+  }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   errno = saved_errno;
-  return set;
 }
 
 bool wait_for_foreground(int fd) {
@@ -90,12 +90,12 @@ TerminalModes::TerminalModes(int fd) : fd_(fd) {
   if (valid_) raw_ = raw_modes(found_);
 }
 
-bool TerminalModes::set_raw() const {
-  return valid_ && set_modes_in_foreground(fd_, raw_);
+void TerminalModes::set_raw() const {
+  if (valid_) set_modes_in_foreground(fd_, raw_);
 }
 
-bool TerminalModes::restore() const {
-  return valid_ && set_modes_in_foreground(fd_, found_);
+void TerminalModes::restore() const {
+  if (valid_) set_modes_in_foreground(fd_, found_);
 }
 
 }  // namespace loncalc::terminal

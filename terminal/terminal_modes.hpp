@@ -40,8 +40,11 @@ bool in_foreground(int fd);
 // there would stop it (SIGTTOU, held for the call, so that it never does).
 // when: TCSADRAIN (what was written goes out in the old modes first) or
 // TCSANOW (no wait for a terminal that does not read its output). Safe in a
-// signal handler. False when not in the foreground or refused.
-bool set_modes_in_foreground(int fd, const termios& modes, int when = TCSADRAIN);
+// signal handler. Nothing is done in the background, and a refusal is left
+// as it is: a run that goes on in modes not its own is stopped by its first
+// read from the background (SIGTTIN) and given its modes again when
+// continued; a terminal that refuses them has hung up, and the reads end.
+void set_modes_in_foreground(int fd, const termios& modes, int when = TCSADRAIN);
 
 // A run started in the background waits, stopped, until it is brought to the
 // foreground, as careful terminal programs do (the shell shows it as stopped
@@ -69,10 +72,12 @@ class TerminalModes {
   const termios& found() const { return found_; }
   const termios& raw() const { return raw_; }
 
-  bool set_raw() const;
+  // Each only in the foreground (see set_modes_in_foreground); nothing for
+  // what is not a terminal.
+  void set_raw() const;
   // The modes found, byte for byte. Output already written is sent first;
   // typed input is kept.
-  bool restore() const;
+  void restore() const;
 
  private:
   int fd_;

@@ -134,11 +134,9 @@ TEST_P(StoppedRun, EndsAndLeavesTheShellsLinesAndModes) {
   EXPECT_TRUE(rows_in_order(run.shell(), {kTyped, "[1]+  Stopped", "$ " + command, "END"}));
   EXPECT_EQ(run.shell().modes(), run.modes_before());
   // Halted by SIGSTOP, which it never sees, and ended by `kill %1`, the run
-  // ends in the background, where the terminal is the shell's and it writes
-  // nothing: the key modes stay as it set them (as the cursor's shape does).
-  if (c.stop == SIGTSTP || c.from_outside != 0) {
-    EXPECT_EQ(run.shell().key_modes(), kShellsKeyModes);
-  }
+  // ends in the background, where the terminal is the shell's: it gives the
+  // key modes back there all the same, and nothing else.
+  EXPECT_EQ(run.shell().key_modes(), kShellsKeyModes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, StoppedRun,

@@ -48,10 +48,12 @@ void send_report(int fd, Report what, int value) {
 // The leader: a session on the terminal, the job in its foreground, and a
 // report of everything that happens to the job until it ends.
 [[noreturn]] void run_leader(const PseudoTerminal& terminal, int report,
-                             const std::function<void()>& body) {
+                             const std::function<void()>& body, AtAStop at_a_stop) {
   close(terminal.master);
   setsid();
   ioctl(terminal.slave, TIOCSCTTY, 0);
+  termios shells_modes{};
+  tcgetattr(terminal.slave, &shells_modes);
   for (int signal_number : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT, SIGHUP})
     signal(signal_number, SIG_IGN);
   int go[2];
@@ -74,6 +76,10 @@ void send_report(int fd, Report what, int value) {
       _exit(125);
     }
     if (WIFSTOPPED(status)) {
+      if (at_a_stop == AtAStop::shell_takes_it_back) {
+        tcsetpgrp(terminal.slave, getpgrp());
+        tcsetattr(terminal.slave, TCSADRAIN, &shells_modes);
+      }
       send_report(report, Report::job_stopped, WSTOPSIG(status));
       continue;
     }
@@ -123,14 +129,15 @@ bool same_modes(const termios& a, const termios& b) {
          cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-Job start_job(const PseudoTerminal& terminal, const std::function<void()>& body) {
+Job start_job(const PseudoTerminal& terminal, const std::function<void()>& body,
+              AtAStop at_a_stop) {
   int report[2];
   make_pipe(report);
   const pid_t leader = fork();
   if (leader < 0) throw std::runtime_error("fork failed");
   if (leader == 0) {
     close(report[0]);
-    run_leader(terminal, report[1], body);
+    run_leader(terminal, report[1], body, at_a_stop);
   }
   close(report[1]);
   return {leader, report[0]};

@@ -38,11 +38,19 @@ struct Job {
   int reports = -1;  // read end of the leader's reports (see JobReports)
 };
 
+// What the leader does when the job stops: nothing (the job keeps the
+// terminal's foreground and modes, for a test that continues it itself), or
+// what an interactive shell does: takes the foreground back and puts the
+// terminal's modes as it found them before the job started. A job continued
+// after that is in the background.
+enum class AtAStop { job_keeps_the_terminal, shell_takes_it_back };
+
 // Starts `body` as a job on the terminal whose ends are given. In the job's
 // process standard input, output and error are the terminal, the signals are
 // reset and core files are off; `body` may redirect them and must end by exec
 // or _exit. The master end is closed in the children.
-Job start_job(const PseudoTerminal& terminal, const std::function<void()>& body);
+Job start_job(const PseudoTerminal& terminal, const std::function<void()>& body,
+              AtAStop at_a_stop = AtAStop::job_keeps_the_terminal);
 
 // The leader's reports, decoded as their bytes arrive.
 class JobReports {

@@ -52,8 +52,8 @@ std::size_t PtyJob::read_pipe(int fd, Sink sink) {
   return pipes_.size() - 1;
 }
 
-void PtyJob::start(const std::function<void()>& body) {
-  job_ = start_job(pty_, body);
+void PtyJob::start(const std::function<void()>& body, AtAStop at_a_stop) {
+  job_ = start_job(pty_, body, at_a_stop);
 }
 
 void PtyJob::read_all(int fd, const Sink& sink, bool& at_end) {

@@ -36,7 +36,8 @@ class PtyJob {
   std::size_t read_pipe(int fd, Sink sink);
   bool pipe_open(std::size_t pipe) const { return pipes_[pipe].fd >= 0; }
   // Starts `body` as the job (see start_job).
-  void start(const std::function<void()>& body);
+  void start(const std::function<void()>& body,
+             AtAStop at_a_stop = AtAStop::job_keeps_the_terminal);
 
   // Reads whatever is ready, waiting at most `timeout` for something.
   void pump(std::chrono::milliseconds timeout);

@@ -38,33 +38,43 @@ class PtyRun {
  public:
   using Program = std::function<int(Side&)>;  // returns the exit code when it returns at all
 
-  explicit PtyRun(Program program, int rows = 25, int columns = 80)
+  explicit PtyRun(Program program, int rows = 25, int columns = 80,
+                  AtAStop at_a_stop = AtAStop::job_keeps_the_terminal)
       : job_(rows, columns, &kShellModes) {
     ::tcgetattr(job_.terminal().master, &found_);
     job_.on_terminal_output([this](std::string_view bytes) { output.append(bytes); });
     int side[2];
     make_pipe(side);
     job_.read_pipe(side[0], [this](std::string_view bytes) { side_text.append(bytes); });
-    job_.start([&] {
-      Side channel(side[1]);
-      ::_exit(program(channel));
-    });
+    job_.start(
+        [&] {
+          Side channel(side[1]);
+          ::_exit(program(channel));
+        },
+        at_a_stop);
     ::close(side[1]);
     run_until([&] { return job_.reports().job() > 0 || !job_.reporting(); });
   }
 
   bool started() const { return job_.terminal().master >= 0 && job_.reports().job() > 0; }
 
-  // Waits (at most a generous guard time) until the side channel has the line.
-  bool wait_for_line(std::string_view line) {
-    return run_until([&] { return has_line(line); });
+  // Waits (at most a generous guard time) until the side channel has the
+  // line, that many times.
+  bool wait_for_line(std::string_view line, int times = 1) {
+    return run_until([&] { return lines(line) >= times; });
   }
   // Waits until the terminal output from `from` on contains the text.
   bool wait_for_output(std::string_view text, std::size_t from) {
     return run_until([&] { return output.find(text, from) != std::string::npos; });
   }
-  bool has_line(std::string_view line) const {
-    return ("\n" + side_text).find("\n" + std::string(line) + "\n") != std::string::npos;
+  bool has_line(std::string_view line) const { return lines(line) > 0; }
+  int lines(std::string_view line) const {
+    const std::string text = "\n" + side_text;
+    const std::string whole = "\n" + std::string(line) + "\n";
+    int count = 0;
+    for (std::size_t at = text.find(whole); at != std::string::npos; at = text.find(whole, at + 1))
+      ++count;
+    return count;
   }
 
   void type(std::string_view bytes) { job_.type(bytes); }

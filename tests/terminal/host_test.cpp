@@ -148,6 +148,83 @@ TEST(TerminalHostSignals, ContinuedAfterAStopFromOutsideTakesTheTerminalAgain) {
   EXPECT_EQ(run.finish(), 0);
 }
 
+// Only the modes the run set, given back: the default cursor shape, the
+// cursor shown, the keypad out of transmit mode, Alt as Esc as it was; no
+// move, no erase, no colours.
+constexpr std::string_view kModesGivenBack = "\x1b[0 q\x1b[?25h\x1b[?1l\x1b>\x1b[?1036r";
+
+// A stop, then what the shell sends once it has taken the terminal back
+// (each step waited for when it stops the run again), and how the run ends.
+struct EndInTheBackground {
+  const char* name;
+  int stop;
+  std::vector<std::vector<int>> steps;  // each step's signals, in order
+  int ended_by;
+  std::string written;  // to the terminal from the stop on
+};
+
+void PrintTo(const EndInTheBackground& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalHostInTheBackground : public testing::TestWithParam<EndInTheBackground> {};
+
+// The shell has the terminal, with TOSTOP set (a write from the background
+// would stop the writer); the run's terminal modes are never touched from
+// there.
+TEST_P(TerminalHostInTheBackground, EndsGivingBackOnlyTheModesItLeftSet) {
+  const EndInTheBackground& c = GetParam();
+  PtyRun run(wait_for_x, 25, 80, test::AtAStop::shell_takes_it_back);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_line("ready"));
+  const std::size_t before_stop = run.output.size();
+  run.signal(c.stop);
+  ASSERT_TRUE(run.wait_for_line("stopped"));
+  termios shells = run.found();
+  shells.c_lflag |= TOSTOP;
+  run.set_modes(shells);  // after each stop: the shell puts its own modes back then
+  int stops = 1;
+  for (std::size_t step = 0; step < c.steps.size(); ++step) {
+    for (const int signal : c.steps[step]) run.signal(signal);
+    if (step + 1 < c.steps.size()) {
+      ASSERT_TRUE(run.wait_for_line("stopped", ++stops));
+      run.set_modes(shells);
+    }
+  }
+  EXPECT_EQ(run.finish(), 100 + c.ended_by);
+  EXPECT_EQ(run.output.substr(before_stop), c.written);
+  EXPECT_TRUE(same_modes(run.modes(), shells)) << "the shell's modes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalHostInTheBackground,
+                         testing::Values(
+                             // kill %1: SIGTERM, then SIGCONT; SIGTERM is taken first.
+                             EndInTheBackground{"HaltedThenKilled",
+                                                SIGSTOP,
+                                                {{SIGTERM, SIGCONT}},
+                                                SIGTERM,
+                                                std::string(kModesGivenBack)},
+                             // A signal numbered above SIGCONT: the continue is taken first.
+                             EndInTheBackground{"HaltedThenKilledByXcpu",
+                                                SIGSTOP,
+                                                {{SIGXCPU, SIGCONT}},
+                                                SIGXCPU,
+                                                std::string(kModesGivenBack)},
+                             // bg: continued in the background, the run gives the modes back and
+                             // stops again; the ending then finds nothing left to give back.
+                             EndInTheBackground{"HaltedContinuedInTheBackgroundThenKilled",
+                                                SIGSTOP,
+                                                {{SIGCONT}, {SIGTERM, SIGCONT}},
+                                                SIGTERM,
+                                                std::string(kModesGivenBack)},
+                             // SIGTSTP gave everything back at the stop.
+                             EndInTheBackground{"StoppedThenKilled",
+                                                SIGTSTP,
+                                                {{SIGTERM, SIGCONT}},
+                                                SIGTERM,
+                                                "\x1b[4;1H" + std::string(kGiveBack)}),
+                         [](const auto& instance) { return instance.param.name; });
+
 TEST(TerminalHostSignals, ResizeRepaintsTheWholeGrid) {
   PtyRun run(wait_for_x);
   ASSERT_TRUE(run.started());

@@ -48,7 +48,7 @@ TEST(TerminalModes, RawModeClearsEchoLinesSignalsFlowControlAndTranslation) {
   pty.set(before);
   TerminalModes modes(pty.slave);
   ASSERT_TRUE(modes.valid());
-  ASSERT_TRUE(modes.set_raw());
+  modes.set_raw();
   const termios raw = pty.modes();
 
   const struct {
@@ -80,7 +80,7 @@ TEST(TerminalModes, ControlKeysArriveAsTyped) {
   ASSERT_GE(pty.slave, 0);
   pty.set(cooked(pty.modes()));
   TerminalModes modes(pty.slave);
-  ASSERT_TRUE(modes.set_raw());
+  modes.set_raw();
   // Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q, CR, Ctrl-D, a top-bit byte.
   const std::string typed = "\x03\x1a\x1c\x13\x11\r\x04\xe9";
   ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
@@ -120,14 +120,15 @@ TEST(TerminalModes, RestoreGivesBackTheModesByteForByte) {
     pty.set(start.prepare(pty.modes()));
     const termios found = pty.modes();
     TerminalModes modes(pty.slave);
-    ASSERT_TRUE(modes.set_raw());
+    modes.set_raw();
     const termios raw = pty.modes();
+    ASSERT_TRUE(test::same_modes(raw, modes.raw())) << "raw mode not set";
     ASSERT_FALSE(test::same_modes(found, raw)) << "raw mode changed nothing";
-    ASSERT_TRUE(modes.restore());
+    modes.restore();
     const termios after = pty.modes();
     EXPECT_TRUE(test::same_modes(found, after));
     // Restoring twice is harmless.
-    ASSERT_TRUE(modes.restore());
+    modes.restore();
     const termios again = pty.modes();
     EXPECT_TRUE(test::same_modes(found, again));
   }
@@ -150,8 +151,12 @@ TEST(TerminalModes, NotATerminal) {
   ASSERT_EQ(::pipe(fds), 0);
   TerminalModes modes(fds[0]);
   EXPECT_FALSE(modes.valid());
-  EXPECT_FALSE(modes.set_raw());
-  EXPECT_FALSE(modes.restore());
+  modes.set_raw();  // nothing to set: the pipe carries its bytes as before
+  modes.restore();
+  ASSERT_EQ(::write(fds[1], "\r\n", 2), 2);
+  char got[2] = {};
+  ASSERT_EQ(::read(fds[0], got, 2), 2);
+  EXPECT_EQ(std::string(got, 2), "\r\n");
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_FALSE(TerminalModes(-1).valid());
@@ -173,7 +178,10 @@ TEST(TerminalModes, SetOnlyFromTheForegroundAndNeverStopping) {
         if (background) ::setpgid(0, 0);
         const TerminalModes modes(0);
         const bool foreground = in_foreground(0);
-        const bool set = modes.set_raw();
+        modes.set_raw();
+        termios now{};
+        ::tcgetattr(0, &now);
+        const bool set = test::same_modes(now, modes.raw());
         ::_exit(foreground == !background && set == !background ? 0 : 1);
       }
       int status = 0;

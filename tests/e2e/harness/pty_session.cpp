@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "e2e/harness/child.hpp"
 
@@ -51,12 +53,15 @@ void PtySession::start(const PtyOptions& options) {
     stdout_pipe_ =
         job_.read_pipe(out[0], [this](std::string_view bytes) { stdout_bytes_.append(bytes); });
   }
-  job_.start([&] {
-    if (stdin_fd >= 0) dup2(stdin_fd, 0);
-    if (out[1] >= 0) dup2(out[1], 1);
-    handles.apply();
-    image.exec();
-  });
+  job_.start(
+      [&] {
+        if (stdin_fd >= 0) dup2(stdin_fd, 0);
+        if (out[1] >= 0) dup2(out[1], 1);
+        handles.apply();
+        image.exec();
+      },
+      options.shell_takes_the_terminal_at_a_stop ? AtAStop::shell_takes_it_back
+                                                 : AtAStop::job_keeps_the_terminal);
   if (stdin_fd >= 0) close(stdin_fd);
   if (out[1] >= 0) close(out[1]);
 
@@ -145,6 +150,17 @@ bool PtySession::wait_for(const std::function<bool()>& condition,
   }
 }
 
+bool PtySession::wait_for_state(const std::function<bool()>& condition,
+                                std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (!condition()) {
+    if (finished() || Clock::now() >= end) return condition();
+    pump(0ms);
+    std::this_thread::sleep_for(100us);
+  }
+  return true;
+}
+
 bool PtySession::wait_for_text(std::string_view text, std::chrono::milliseconds deadline) {
   return wait_for([&] { return screen_contains(text); }, deadline);
 }
@@ -193,14 +209,39 @@ int PtySession::unread_input() const {
   return ioctl(job_.terminal().slave, FIONREAD, &count) == 0 ? count : -1;
 }
 
-bool PtySession::stopped() const {
-  if (program_pid() <= 0 || job_.ended()) return false;
-  std::ifstream stat("/proc/" + std::to_string(program_pid()) + "/stat");
+namespace {
+
+// The process's state letter in /proc (R, S, T, ...); 0 when gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
-  auto end_of_name = line.rfind(") ");
-  return end_of_name != std::string::npos && end_of_name + 2 < line.size() &&
-         line[end_of_name + 2] == 'T';
+  const auto end_of_name = line.rfind(") ");
+  return end_of_name != std::string::npos && end_of_name + 2 < line.size() ? line[end_of_name + 2]
+                                                                           : '\0';
+}
+
+}  // namespace
+
+bool PtySession::stopped() const {
+  if (program_pid() <= 0 || job_.ended()) return false;
+  return process_state(program_pid()) == 'T';
+}
+
+bool PtySession::sleeping() const {
+  if (program_pid() <= 0 || job_.ended()) return false;
+  return process_state(program_pid()) == 'S';
+}
+
+bool PtySession::signal_pending(int signal_number) const {
+  if (program_pid() <= 0 || job_.ended()) return false;
+  std::ifstream status("/proc/" + std::to_string(program_pid()) + "/status");
+  const std::uint64_t bit = std::uint64_t{1} << (signal_number - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+  }
+  return false;
 }
 
 std::string modes_difference(const termios& before, const termios& after) {

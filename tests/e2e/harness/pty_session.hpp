@@ -48,6 +48,9 @@ struct PtyOptions {
   // Alt sent as an Esc prefix before the program starts, as a user's own
   // settings may have it (xterm's metaSendsEscape resource).
   bool meta_sends_escape = false;
+  // At each stop the job's leader does what a shell does: takes the
+  // terminal's foreground back, and its modes as before the program.
+  bool shell_takes_the_terminal_at_a_stop = false;
 };
 
 class PtySession {
@@ -79,6 +82,10 @@ class PtySession {
   // --- waiting -------------------------------------------------------------
   bool wait_for(const std::function<bool()>& condition,
                 std::chrono::milliseconds deadline = kContentDeadline);
+  // The same for a condition on the program's state that no output marks
+  // (see sleeping, signal_pending): looked at every tenth of a millisecond.
+  bool wait_for_state(const std::function<bool()>& condition,
+                      std::chrono::milliseconds deadline = kContentDeadline);
   bool wait_for_text(std::string_view text, std::chrono::milliseconds deadline = kContentDeadline);
   // The line editor waiting for a key: `prompt` at the start of `row`, the
   // cursor shown at `row`, `column`.
@@ -111,7 +118,13 @@ class PtySession {
   const std::string& stdout_bytes() const { return stdout_bytes_; }        // when redirected
   std::optional<ExitStatus> exit_status() const;
   bool finished() const { return job_.ended() && !stdout_open(); }
-  bool stopped() const;      // the program is stopped (job control)
+  bool stopped() const;                                 // the program is stopped (job control)
+  int stops() const { return job_.reports().stops(); }  // how often it has stopped
+  // The program waits in the system (sleeping: for input, a timeout, a
+  // signal), as /proc shows it.
+  bool sleeping() const;
+  // A signal sent to the program that it has not taken yet.
+  bool signal_pending(int signal_number) const;
   int unread_input() const;  // bytes typed that the program has not read yet
   pid_t program_pid() const { return job_.reports().job(); }
 
