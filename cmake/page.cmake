@@ -14,13 +14,18 @@ set_target_properties(loncalc PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 # WebAssembly build has anyway (emscripten runs on it).
 find_program(LONCALC_NODE NAMES node nodejs REQUIRED)
 find_file(LONCALC_TERSER terser/dist/bundle.min.cjs PATHS /usr/share/nodejs NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# Debian's Node.js modules, terser's own among them (its source maps).
+cmake_path(GET LONCALC_TERSER PARENT_PATH node_modules_dir)
+cmake_path(GET node_modules_dir PARENT_PATH node_modules_dir)
+cmake_path(GET node_modules_dir PARENT_PATH node_modules_dir)
 set(minified_dir ${CMAKE_BINARY_DIR}/page-scripts)
 set(minified_scripts)
 foreach(script loncalc-screen.js loncalc-keys.js loncalc-page.js loncalc-start.js)
   add_custom_command(
     OUTPUT ${minified_dir}/${script}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${minified_dir}
-    COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs ${LONCALC_TERSER}
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${node_modules_dir}
+            ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs ${LONCALC_TERSER}
             ${page_sources}/${script} ${minified_dir}/${script}
     DEPENDS ${page_sources}/${script} ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs
     COMMENT "Minifying ${script}")
