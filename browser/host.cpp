@@ -81,7 +81,19 @@ bool BrowserHost::key_event(const BrowserKeyEvent& event) {
   return true;
 }
 
+// The page shows nothing new until the program gives the browser its turn
+// (a wait for a key, a pause, the end): the frame is drawn then, once for
+// all the program's writes since the last turn, and not at each write. Only
+// the program's first output is drawn at once, so that what it writes
+// before its screen (NO87's text) is a frame of its own for a reader of the
+// page, as on the PC, where it shows until the screen replaces it.
 void BrowserHost::present() {
+  if (drawn_) return;
+  drawn_ = true;
+  draw_frame();
+}
+
+void BrowserHost::draw_frame() {
   if (page_ == nullptr) return;
   Screen& screen = *page_;
   // The page redraws the changed cells itself; the scrolls tell its reader
@@ -109,7 +121,7 @@ void BrowserHost::show_entry(std::string_view line, std::size_t cursor) {
 }
 
 Key BrowserHost::read_key() {
-  present();
+  draw_frame();
   if (queue_.empty()) {
     sound_pending_bell();
     // The page learns what is being edited only when the program waits; a
@@ -124,7 +136,7 @@ Key BrowserHost::read_key() {
 }
 
 void BrowserHost::pause(std::chrono::milliseconds length) {
-  present();
+  draw_frame();
   sound_pending_bell();
   emscripten_sleep(static_cast<unsigned>(length.count()));
 }
@@ -155,12 +167,11 @@ void BrowserHost::sound_pending_bell() {
 void BrowserHost::restore_display(int print_row, int print_column) {
   if (page_ == nullptr) return;
   page_->set_cursor(print_row, print_column);
-  page_->set_cursor_shape(CursorShape::hidden);
-  present();
+  page_->set_cursor_shape(CursorShape::hidden);  // drawn at the end, which comes next
 }
 
 void BrowserHost::exit(int code) {
-  present();
+  draw_frame();
   sound_pending_bell();
   page_ended(code);
   // A page has no process to end: the program stays suspended for good (an

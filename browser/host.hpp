@@ -64,6 +64,8 @@ class BrowserHost : public pc::Host {
   pc::Screen* page_ = nullptr;
   std::deque<pc::Key> queue_;
   std::vector<std::uint32_t> frame_;  // the cells as the page draws them
+  void draw_frame();                  // before each turn of the browser's
+  bool drawn_ = false;                // the program's first output has been drawn
   // A bell rung since the program last waited: the page sounds one tone for
   // all of them (a paste refused run after run would ring hundreds at once).
   bool bell_pending_ = false;

@@ -24,18 +24,19 @@ function loncalcScreen(markOnce) {
     screen.dataset.width = width;
     screen.dataset.height = height;
     screen.classList.toggle('wide', width === 40);
+    // The rows start empty, which the first layout (made before the program
+    // draws, to size the screen) lays out at no cost: their cells are none
+    // the program can draw (0), so that its first frame draws every row.
     rows = [];
     for (let r = 0; r < height; r++) {
       const element = document.createElement('div');
       element.className = 'row f7 b0';
       element.dataset.row = r + 1;
-      element.textContent = ' '.repeat(width);
-      element.dataset.attributes = '07'.repeat(width);
       element.setAttribute('aria-hidden', 'true');  // a blank row is not read
       screen.appendChild(element);
       rows.push({
-        element, cells: new Uint32Array(width).fill((0x20 << 8) | 7),
-        attributes: new Array(width).fill(7), glyphs: new Array(width).fill(' '), said: '',
+        element, cells: new Uint32Array(width), attributes: new Array(width).fill(7),
+        glyphs: new Array(width).fill(' '), said: '',
       });
     }
     cursor = document.createElement('div');

@@ -1,121 +1,180 @@
 // How long the page takes from its start (the navigation) to the first
-// prompt, in both forms: the published files over HTTP on localhost and the
-// single file from file://, each load in a fresh browser context (nothing
-// cached), and the published files again on a return visit. Prints the
-// median of each step, so that one sees where the time goes (the first
-// prompt: the cursor first shown, at HOURS). Against it the browser's own
-// start: a blank page whose one script marks the time, loaded the same way
-// in turns with the page; the program's own part is the difference of the
-// medians. A benchmark: it measures, it asserts nothing.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve, dirname } from 'node:path';
+// prompt, in each browser engine of the page's tests (Chromium, Firefox,
+// WebKit; the command line's names, or all three), against the browser's
+// own start: a blank page whose one script marks the time, loaded in turns
+// with the page. Every load is cold: Chromium and Firefox load each in a
+// fresh browser context; WebKit, which has one session, in its one window;
+// and every load is at an address of its own, so that no engine has the
+// files or the compiled module cached. The program's own part is the
+// difference of the medians; the median of each step of the start shows
+// where the time goes (the first prompt: the cursor first shown, at HOURS,
+// the page laid out). In Chromium also a return visit (caches warm) and the
+// single file from file://. A benchmark: it measures, it asserts nothing.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { launch, prompts, serve, waitForEntry } from '../../tests/web/page_driver.mjs';
+import { launchFirefox } from '../../tests/web/engines.mjs';
+import { launch, prompts, waitForEntry } from '../../tests/web/page_driver.mjs';
+import { launchWebKit, openWebKitPage } from '../../tests/web/webkit_driver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
 const LOADS = Number(process.env.LONCALC_LOADS || 25);
+const ENGINES = process.argv.length > 2 ? process.argv.slice(2) : ['chromium', 'firefox', 'webkit'];
 const { HOURS } = prompts(join(root, 'tests/e2e/data'));
 
-// A blank page from a server of its own, its first script as the page's is:
-// a file of its own, in the head.
-async function serveBlankPage() {
-  const dir = mkdtempSync(join(tmpdir(), 'loncalc-blank-'));
-  writeFileSync(join(dir, 'index.html'), '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">' +
-    '<title>blank</title><script src="first.js"></script></head><body></body></html>\n');
-  writeFileSync(join(dir, 'first.js'), "performance.mark('first-script');\n");
-  const site = await serve(dir);
-  return { ...site, close() { site.server.close(); rmSync(dir, { recursive: true, force: true }); } };
+// The blank page: its first script as the page's is, a file of its own in
+// the head.
+const BLANK = {
+  '/index.html': '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">' +
+    '<title>blank</title><script src="first.js"></script></head><body></body></html>\n',
+  '/first.js': "performance.mark('first-script');\n",
+};
+const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// The published files and the blank page, each under /N/ for any N: a new
+// N is a new address, so nothing is cached from an earlier load.
+async function serveBoth() {
+  const server = createServer(async (request, response) => {
+    const [, site, , rest = '/'] = new URL(request.url, 'http://localhost').pathname.match(/^\/(page|blank)\/\d+(\/(.*))?$/) || [];
+    const name = `/${rest}`.replace(/^\/$/, '/index.html').replace(/\.\.+/g, '');
+    try {
+      const body = site === 'blank' ? BLANK[name] ?? null : site ? await readFile(join(WEB_DIR, name)) : null;
+      if (body === null) throw new Error('none');
+      response.writeHead(200, { 'Content-Type': TYPES[extname(name)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  let n = 0;
+  return { server, page: () => `${base}/page/${++n}/`, blank: () => `${base}/blank/${++n}/` };
 }
 
-async function blankLoad(browser, url) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.goto(url);
-  const at = await page.evaluate(() => performance.getEntriesByName('first-script')[0].startTime);
-  await context.close();
-  return at;
-}
-
-// The page and the blank page in turns, each in a fresh context (cold).
-async function againstBlank(browser, pageUrl, blankUrl) {
-  await oneLoad(browser, pageUrl);
-  await blankLoad(browser, blankUrl);
-  const prompts = [], blanks = [];
-  for (let i = 0; i < LOADS; i++) {
-    prompts.push((await oneLoad(browser, pageUrl))['first prompt']);
-    blanks.push(await blankLoad(browser, blankUrl));
+// An engine's browser: load(url, measure) opens the address cold and gives
+// what `measure` reads from the page.
+async function openEngine(name) {
+  if (name === 'webkit') {
+    const browser = await launchWebKit();
+    return {
+      version: browser.version, close: () => browser.close(),
+      async load(url, measure) {
+        const page = await openWebKitPage(browser, url, { width: 900, height: 700 });
+        try { return await measure(page); } finally { await page.close(); }
+      },
+    };
   }
-  const prompt = median(prompts), blank = median(blanks);
-  console.log(`the first prompt against a blank page's first script: median of ${LOADS} cold loads each, ms`);
-  console.log('| engine | first prompt | blank page | difference |');
-  console.log('|---|---|---|---|');
-  console.log(`| ${await browser.version()} | ${prompt.toFixed(1)} | ` +
-    `${blank.toFixed(1)} | ${(prompt - blank).toFixed(1)} |`);
+  const chromium = name === 'chromium' ? await launch() : null;
+  const browser = chromium ? chromium.browser : await launchFirefox();
+  if (!chromium && name !== 'firefox') throw new Error(`no engine ${name}: chromium, firefox or webkit`);
+  const inContext = async (context, url, measure, fresh) => {
+    const page = await context.newPage();
+    await page.goto(url);
+    try { return await measure(page); } finally { if (fresh) await context.close(); else await page.close(); }
+  };
+  return {
+    version: await browser.version(), close: () => (chromium ? chromium.close() : browser.close()),
+    load: async (url, measure) => inContext(await browser.createBrowserContext(), url, measure, true),
+    // Every load in one context: the browser's caches warm (a return visit).
+    async returning() {
+      const context = await browser.createBrowserContext();
+      return { load: (url, measure) => inContext(context, url, measure, false), close: () => context.close() };
+    },
+  };
 }
 
-async function oneLoad(browser, url, context = null) {
-  const fresh = context === null;
-  if (fresh) context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.goto(url);
+const blankStart = (page) => page.evaluate(() => performance.getEntriesByName('first-script')[0].startTime);
+
+async function pageSteps(page) {
   await waitForEntry(page, 9, HOURS, HOURS.length + 1);
-  const steps = await page.evaluate(() => {
+  return page.evaluate(() => {
     const navigation = performance.getEntriesByType('navigation')[0];
     const mark = (name) => performance.getEntriesByName(name)[0]?.startTime;
     return {
-      'page received': navigation.responseEnd,
+      'page received': navigation?.responseEnd,
       'script started': mark('loncalc-script'),
-      'page parsed': navigation.domContentLoadedEventStart,
+      'page parsed': navigation?.domContentLoadedEventStart,
       'module downloaded': performance.getEntriesByType('resource')
         .find((r) => r.name.endsWith('/loncalc.wasm'))?.responseEnd,
       'module compiled': mark('loncalc-compiled'),
       'module running': mark('loncalc-running'),
       'first screen drawn': mark('loncalc-first-draw'),
       'first prompt': mark('loncalc-first-prompt'),
-      'first key wait': mark('loncalc-first-key-wait'),
     };
   });
-  if (fresh) await context.close();
-  else await page.close();
-  return steps;
 }
+
+const STEPS = ['page received', 'script started', 'page parsed', 'module downloaded', 'module compiled',
+  'module running', 'first screen drawn', 'first prompt'];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-// Each load in a fresh context (a first visit), or all in one (a return
-// visit: the browser's caches, its compiled module among them, warm).
-async function measure(browser, name, url, returning = false) {
-  const context = returning ? await browser.createBrowserContext() : null;
-  await oneLoad(browser, url, context);  // the browser's own first start is not the page's
-  const loads = [];
-  for (let i = 0; i < LOADS; i++) loads.push(await oneLoad(browser, url, context));
-  if (context) await context.close();
-  console.log(`${name}: median over ${LOADS} loads, ms from the page's start`);
-  for (const step of Object.keys(loads[0])) {
-    const values = loads.map((l) => l[step]).filter((v) => v !== undefined);
+function printSteps(title, loads) {
+  console.log(`${title}: median over ${loads.length} loads, ms from the page's start`);
+  // In the order of the start (a WebDriver reply may reorder the names).
+  for (const step of STEPS) {
+    const values = loads.map((l) => l[step]).filter((v) => v !== undefined && v > 0);
     if (!values.length) continue;  // the single file downloads no module
     console.log(`  ${step.padEnd(20)} ${median(values).toFixed(1).padStart(7)}` +
       `   (${Math.min(...values).toFixed(1)} to ${Math.max(...values).toFixed(1)})`);
   }
 }
 
-const site = await serve(WEB_DIR);
-const blank = await serveBlankPage();
-const chromium = await launch();
-try {
-  await againstBlank(chromium.browser, site.url, blank.url);
-  await measure(chromium.browser, 'the published files over HTTP (localhost)', site.url);
-  await measure(chromium.browser, 'the published files over HTTP, a return visit', site.url, true);
-  await measure(chromium.browser, 'the single file from file://',
-    pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href);
-} finally {
-  await chromium.close();
-  site.server.close();
-  blank.close();
+// The page and the blank page in turns, after one load of each that is not
+// counted (the browser's own first start is not the page's).
+async function againstBlank(engine, site) {
+  await engine.load(site.page(), pageSteps);
+  await engine.load(site.blank(), blankStart);
+  const loads = [], blanks = [];
+  for (let i = 0; i < LOADS; i++) {
+    loads.push(await engine.load(site.page(), pageSteps));
+    blanks.push(await engine.load(site.blank(), blankStart));
+  }
+  return { loads, prompt: median(loads.map((l) => l['first prompt'])), blank: median(blanks) };
 }
+
+async function chromiumExtras(engine, site) {
+  const returning = await engine.returning();
+  const url = site.page();  // one address: the visit returns to it
+  await returning.load(url, pageSteps);
+  const loads = [];
+  for (let i = 0; i < LOADS; i++) loads.push(await returning.load(url, pageSteps));
+  await returning.close();
+  printSteps('chromium, the published files over HTTP, a return visit', loads);
+  const single = pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href;
+  await engine.load(single, pageSteps);
+  const singles = [];
+  for (let i = 0; i < LOADS; i++) singles.push(await engine.load(single, pageSteps));
+  printSteps('chromium, the single file from file://', singles);
+}
+
+const site = await serveBoth();
+const rows = [];
+try {
+  // One engine at a time, so that the figures of one are not the load of another.
+  for (const name of ENGINES) {
+    const engine = await openEngine(name);
+    try {
+      const { loads, prompt, blank } = await againstBlank(engine, site);
+      printSteps(`${name} (${engine.version}), the published files over HTTP (localhost), cold`, loads);
+      if (name === 'chromium') await chromiumExtras(engine, site);
+      rows.push(`| ${name} (${engine.version}) | ${prompt.toFixed(1)} | ${blank.toFixed(1)} | ${(prompt - blank).toFixed(1)} |`);
+    } finally {
+      await engine.close();
+    }
+  }
+} finally {
+  site.server.close();
+}
+console.log(`the first prompt against a blank page's first script: median of ${LOADS} cold loads each, ms`);
+console.log('| engine | first prompt | blank page | difference |');
+console.log('|---|---|---|---|');
+for (const row of rows) console.log(row);

@@ -61,12 +61,17 @@ function mainEnter(page) {
   return page;
 }
 
-async function firefox() {
-  const executablePath = process.env.FIREFOX || '/usr/bin/firefox-esr';
-  const browser = await puppeteer.launch({
-    browser: 'firefox', executablePath, headless: true, defaultViewport: { width: 900, height: 700 },
+// Debian's Firefox ESR, headless, over WebDriver BiDi.
+export function launchFirefox() {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true,
+    defaultViewport: { width: 900, height: 700 },
     extraPrefsFirefox: { 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false },
   });
+}
+
+async function firefox() {
+  const browser = await launchFirefox();
   const engine = puppeteerEngine('firefox', await browser.version(), browser, () => browser.close());
   const open = engine.newPage;
   engine.newPage = async (url, view) => mainEnter(await open(url, view));

@@ -124,7 +124,13 @@ describe('rejected entries and the reports', () => {
       await page.keyboard.type('12');
       await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
       await press(page, chord);
-      await waitForText(page, KEY_WAIT);
+      // The key wait's text shows during the program's pause before it
+      // waits (the keys typed then are thrown away), not only at the wait.
+      const waitingWhenShown = await page.waitForFunction((text) => {
+        const screen = document.getElementById('screen');
+        return screen.textContent.includes(text) && { waiting: screen.dataset.waitingForKey === 'yes' };
+      }, { polling: 'mutation', timeout: 20000 }, KEY_WAIT).then((h) => h.jsonValue());
+      assert.deepEqual(waitingWhenShown, { waiting: false }, 'the text before the pause is drawn');
       const screen = await readScreen(page);
       assert.equal(screen.rows[8].text, (HOURS + '12' + BREAK).padEnd(80, ' '));
       assert.equal(screen.rows[9].text, KEY_WAIT.padEnd(80, ' '));

@@ -9,7 +9,9 @@ import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const MINI_BROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const DISPLAYS = [450, 469];  // ours on this machine: other jobs use others
+// Ours on this machine (other jobs use others); LONCALC_X_DISPLAYS=470-479
+// gives another range.
+const DISPLAYS = (process.env.LONCALC_X_DISPLAYS || '450-469').split('-').map(Number);
 const SCREEN = '3840x2700x24';  // room for a 4K view and its window's frame
 // MiniBrowser's window is never narrower than this (CSS pixels).
 export const NARROWEST_WINDOW = 447;
