@@ -1,10 +1,10 @@
 # The page: the program as a WebAssembly module (loncalc.wasm), its loader
-# with the page's script appended (loncalc.js) and its small first part
-# (loncalc-start.js), the page (index.html) and its
-# style sheet (loncalc.css), the files to publish, all in
-# ${CMAKE_BINARY_DIR}/web, with the manifest, the icon (drawn by page_files.mjs) and the service worker
-# that install it and run it offline; beside them the same page in one file
-# (loncalc-single.html) and the table of their sizes (sizes.md).
+# with the page's script appended (loncalc.js), the page (index.html, with
+# its style sheet and its small first script inlined), the files to
+# publish, all in ${CMAKE_BINARY_DIR}/web, with the manifest, the icon
+# (drawn by page_files.mjs) and the service worker that install it and run
+# it offline; beside them the same page in one file (loncalc-single.html)
+# and the table of their sizes (sizes.md).
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set_target_properties(loncalc PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_dir})
@@ -52,12 +52,18 @@ target_link_options(loncalc PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_loncalc_key_event,_loncalc_key_code_buffer
   -sEXPORTED_RUNTIME_METHODS=stringToUTF8
   -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16777216
-  # The page's script after the loader: the drawing, the keys, the runs
-  # (SHELL: keeps CMake from merging the repeated option).
+  # First in the script, a compile hint (loncalc-compile-hints.js): the
+  # browser compiles every function of the script while it downloads, away
+  # from the page's thread; nearly all of them run before the first prompt,
+  # and compiled one by one at their first call they would take that
+  # thread's time when the start needs it most (engines that do not know the
+  # comment ignore it). The page's script after the loader: the drawing,
+  # the keys, the runs (SHELL: keeps CMake from merging the repeated option).
+  "SHELL:--extern-pre-js ${page_sources}/loncalc-compile-hints.js"
   "SHELL:--extern-post-js ${minified_dir}/loncalc-screen.js"
   "SHELL:--extern-post-js ${minified_dir}/loncalc-keys.js"
   "SHELL:--extern-post-js ${minified_dir}/loncalc-page.js")
-set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS
+set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS ${page_sources}/loncalc-compile-hints.js
   ${minified_dir}/loncalc-screen.js ${minified_dir}/loncalc-keys.js ${minified_dir}/loncalc-page.js
   ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt)
 option(LONCALC_PAGE_STACKS "The page built to take the stacks at its suspensions (whole Asyncify, names)" OFF)
@@ -65,18 +71,16 @@ if(NOT LONCALC_PAGE_STACKS)
   set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_link_check.sh)
 endif()
 
-# The single page and the size table are made by Node.js.
+# The published page, the single page and the size table are made by Node.js.
 add_custom_command(
-  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.css ${web_dir}/loncalc-start.js ${web_dir}/loncalc.webmanifest
+  OUTPUT ${web_dir}/index.html ${web_dir}/loncalc.webmanifest
          ${web_dir}/loncalc-icon.png ${web_dir}/loncalc-sw.js ${web_dir}/loncalc-single.html ${web_dir}/sizes.md
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/index.html ${web_dir}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.css ${web_dir}/loncalc.css
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${minified_dir}/loncalc-start.js ${web_dir}/loncalc-start.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_sources}/loncalc.webmanifest ${web_dir}/loncalc.webmanifest
   COMMAND ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs ${web_dir} ${page_sources}
+          ${minified_dir}/loncalc-start.js
   DEPENDS loncalc ${page_sources}/index.html ${page_sources}/loncalc.css ${minified_dir}/loncalc-start.js
           ${page_sources}/loncalc.webmanifest
           ${page_sources}/loncalc-sw.js
           ${CMAKE_CURRENT_SOURCE_DIR}/tools/page_files.mjs
-  COMMENT "The page in one file and the published files' sizes")
+  COMMENT "The published page, the page in one file and the published files' sizes")
 add_custom_target(page ALL DEPENDS ${web_dir}/loncalc-single.html ${web_dir}/sizes.md)

@@ -1,16 +1,19 @@
-// Run at build time in the page's build folder: makes the service worker
-// (loncalc-sw.js, its cache named after the files it keeps), the app's icon,
-// the page in one file (loncalc-single.html: the style sheet, the script and
-// the module inlined, for file:// and any static host) and the table of the
-// published files' sizes (sizes.md, gzipped as a server sends them), which
-// doc/hosts.md shows.
+// Run at build time in the page's build folder: makes the published page
+// (index.html, its style sheet and its first script inlined), the service
+// worker (loncalc-sw.js, its cache named after the files it keeps), the
+// app's icon, the page in one file (loncalc-single.html: the style sheet,
+// the script and the module inlined, for file:// and any static host) and
+// the table of the published files' sizes (sizes.md, gzipped as a server
+// sends them), which doc/hosts.md shows.
+//   node page_files.mjs BUILD_WEB_DIR SOURCE_WEB_DIR MINIFIED_FIRST_SCRIPT
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync, gzipSync } from 'node:zlib';
 
-const [dir, sources] = process.argv.slice(2);
+const [dir, sources, firstScript] = process.argv.slice(2);
 const read = (name) => readFileSync(join(dir, name));
+const source = (name) => readFileSync(join(sources, name), 'utf8');
 
 // The one page allows inline code, and nothing from anywhere else.
 const SINGLE_POLICY = "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; " +
@@ -81,11 +84,33 @@ function serviceWorker() {
     replaceOnce(worker, '@FILES_HASH@', hash.digest('hex').slice(0, 16), 'cache name'));
 }
 
+// The published page carries its style sheet and its first script: the
+// browser has them with the page, where as files of their own each would be
+// one more request before the program could start (and a page's policy in
+// a meta element keeps Chromium from fetching them ahead). The policy allows
+// exactly these two inline texts, by their hashes, and no other.
+function sha256(text) {
+  return `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+}
+
+const STYLE_LINK = '<link rel="stylesheet" href="loncalc.css">';
+// The style sheet without its comments, which the page's readers never need.
+const STYLE = `\n${inlined(source('loncalc.css'), '</style').replace(/\/\*[^]*?\*\/\n?/g, '')}`;
+
+function publishedPage() {
+  const script = inlined(readFileSync(firstScript, 'utf8'), '</script');
+  let page = source('index.html');
+  page = replaceOnce(page, "script-src 'self'", `script-src 'self' ${sha256(script)}`, 'script policy');
+  page = replaceOnce(page, "style-src 'self'", `style-src ${sha256(STYLE)}`, 'style policy');
+  page = replaceOnce(page, '<script src="loncalc-start.js"></script>', `<script>${script}</script>`, 'first script');
+  page = replaceOnce(page, STYLE_LINK, `<style>${STYLE}</style>`, 'style sheet');
+  writeFileSync(join(dir, 'index.html'), page);
+}
+
 function singlePage() {
-  let page = read('index.html').toString('utf8');
+  let page = source('index.html');
   page = replaceOnce(page, 'content="default-src[^"]*"', `content="${SINGLE_POLICY}"`, 'policy');
-  page = replaceOnce(page, '<link rel="stylesheet" href="loncalc.css">',
-    `<style>\n${inlined(read('loncalc.css').toString('utf8'), '</style')}</style>`, 'style sheet');
+  page = replaceOnce(page, STYLE_LINK, `<style>${STYLE}</style>`, 'style sheet');
   page = replaceOnce(page, '<script src="loncalc-start.js"></script>\n', '', 'first script');
   const module = read('loncalc.wasm').toString('base64');
   page = replaceOnce(page, '<script src="loncalc.js"></script>',
@@ -95,9 +120,7 @@ function singlePage() {
 }
 
 const FILES = [
-  ['index.html', 'the page'],
-  ['loncalc.css', 'its style sheet'],
-  ['loncalc-start.js', "the page's first script: it starts loading the program"],
+  ['index.html', 'the page, with its style sheet and its first script (which starts loading the program)'],
   ['loncalc.js', "emscripten's loader with the page's script"],
   ['loncalc.wasm', 'the program'],
   ['loncalc.webmanifest', 'the manifest, to install it as an app'],
@@ -122,6 +145,7 @@ function sizeTable() {
   writeFileSync(join(dir, 'sizes.md'), lines.join('\n') + '\n');
 }
 
+publishedPage();
 writeFileSync(join(dir, 'loncalc-icon.png'), icon());
 serviceWorker();
 singlePage();

@@ -194,7 +194,8 @@ function loncalcKeys(page) {
   }
 
   function focusKeyboard() {
-    keyboard.focus({ preventScroll: true });
+    // Focusing lays the page out first, even when the box has the focus.
+    if (document.activeElement !== keyboard) keyboard.focus({ preventScroll: true });
   }
 
   // Focusing the text box takes the selection into it: the selection is put

@@ -272,28 +272,19 @@
     });
   }
 
-  // The screen is measured once the style sheet applies (a browser may run
-  // the script before a style sheet has loaded).
-  function styleSheetApplied() {
-    const link = document.querySelector('link[rel="stylesheet"]');
-    if (!link || link.sheet) return Promise.resolve();
-    return new Promise((resolveApplied) => {
-      link.addEventListener('load', resolveApplied, { once: true });
-      link.addEventListener('error', resolveApplied, { once: true });
-    });
-  }
-
-  window.addEventListener('DOMContentLoaded', async () => {
-    await styleSheetApplied();
+  window.addEventListener('DOMContentLoaded', () => {
     screen = document.getElementById('screen');
     screenView = loncalcScreen(markOnce);
-    screenView.buildScreen(columns, screenView.rows);
-    listen();
-    // Focused before the screen is sized: the focus lays the page out, the
-    // sizes then lay it out once more when it is first drawn, not twice.
-    keys.focusKeyboard();
+    // The screen is sized on the page as first laid out, before its rows
+    // are made: they are laid out once, when the program has drawn them.
+    screenView.shapeScreen(columns, screenView.rows);
     screenView.measureFont();
     screenView.fit();
+    screenView.buildScreen(columns, screenView.rows);
+    listen();
+    // The text box has the focus already where the engine gave it its
+    // autofocus when it first laid the page out; elsewhere it takes it now.
+    keys.focusKeyboard();
     // A font the system loads late changes the advance: measured again then.
     document.fonts.ready.then(() => {
       if (screenView.measureFont()) screenView.fit();

@@ -19,23 +19,30 @@ function loncalcScreen(markOnce) {
   let bells = 0;
   let fontAdvance = 0.6;  // the font's advance per em, measured
 
-  function buildScreen(width, height) {
-    screen.textContent = '';
+  // The screen's shape: how many columns and rows, 40 columns stretched.
+  function shapeScreen(width, height) {
     screen.dataset.width = width;
     screen.dataset.height = height;
     screen.classList.toggle('wide', width === 40);
-    // The rows start empty, which the first layout (made before the program
-    // draws, to size the screen) lays out at no cost: their cells are none
-    // the program can draw (0), so that its first frame draws every row.
+  }
+
+  function buildScreen(width, height) {
+    screen.textContent = '';
+    shapeScreen(width, height);
+    // The rows start as a cleared screen (blanks, light grey on black),
+    // drawn as renderRow draws such a row: the program's first frame, a
+    // clear, then changes none of them.
     rows = [];
     for (let r = 0; r < height; r++) {
       const element = document.createElement('div');
       element.className = 'row f7 b0';
       element.dataset.row = r + 1;
+      element.textContent = ' '.repeat(width);
+      element.dataset.attributes = '07'.repeat(width);
       element.setAttribute('aria-hidden', 'true');  // a blank row is not read
       screen.appendChild(element);
       rows.push({
-        element, cells: new Uint32Array(width), attributes: new Array(width).fill(7),
+        element, cells: new Uint32Array(width).fill(0x20 << 8 | 7), attributes: new Array(width).fill(7),
         glyphs: new Array(width).fill(' '), said: '',
       });
     }
@@ -142,14 +149,13 @@ function loncalcScreen(markOnce) {
   // pixels), not the visual one, so that a pinch zoom enlarges the text as on
   // any page. The font size follows, so the text is drawn at its size, never
   // scaled as a bitmap.
+  // The advance is measured on a probe in the page (80 M in the screen's
+  // font at 100 px, never shown), which the page's first layout lays out
+  // with the rest; the cells' width at the screen's size is measured by
+  // fillWidth.
+  const fontProbe = document.getElementById('font-probe');
   function measureFont() {
-    const probe = document.createElement('span');
-    probe.textContent = 'M'.repeat(80);
-    probe.style.setProperty('font-size', '100px');
-    probe.style.setProperty('position', 'absolute');
-    screen.appendChild(probe);
-    const width = probe.offsetWidth;  // as laid out, before the 40 columns' stretch
-    probe.remove();
+    const width = fontProbe.getBoundingClientRect().width;
     const advance = width > 0 ? width / 80 / 100 : fontAdvance;
     const changed = advance !== fontAdvance;
     fontAdvance = advance;
@@ -205,14 +211,13 @@ function loncalcScreen(markOnce) {
     const height = width * 3 / 4;
     scrolls = width > roomWidth + 0.5 || height > roomHeight + 0.5;
     box.classList.toggle('scrolls', scrolls);
-    const root = document.documentElement.style;
-    root.setProperty('--screen-width', `${width}px`);
-    root.setProperty('--screen-height', `${height}px`);
-    root.setProperty('--view-width', `${Math.min(width, roomWidth)}px`);
-    root.setProperty('--view-height', `${Math.min(height, roomHeight)}px`);
+    // On the screen's box, where they are used: a change restyles only the box.
+    const sizes = box.style;
+    sizes.setProperty('--view-width', `${Math.min(width, roomWidth)}px`);
+    sizes.setProperty('--view-height', `${Math.min(height, roomHeight)}px`);
     // 80 cells across at the font's advance; 40 columns stretch the same.
-    root.setProperty('--font-size', `${width / 80 / fontAdvance}px`);
-    root.setProperty('--cell-height', `${height / ROWS}px`);
+    sizes.setProperty('--font-size', `${width / 80 / fontAdvance}px`);
+    sizes.setProperty('--cell-height', `${height / ROWS}px`);
     fillWidth(width);
     keepCursorInView();
   }
@@ -223,9 +228,9 @@ function loncalcScreen(markOnce) {
   // the box has 374). The row of cells is measured as laid out and scaled to
   // the box; the cursor, in the same scaled units (ch), follows.
   function fillWidth(width) {
-    const columns = rows.length ? rows[0].glyphs.length : 80;
-    const root = document.documentElement.style;
-    root.setProperty('--cell-scale', '1');
+    const columns = Number(screen.dataset.width) || 80;
+    const sizes = screen.parentElement.style;
+    sizes.setProperty('--cell-scale', '1');
     const probe = document.createElement('span');
     probe.textContent = 'M'.repeat(columns);
     probe.style.setProperty('position', 'absolute');
@@ -234,7 +239,7 @@ function loncalcScreen(markOnce) {
     const drawn = probe.getBoundingClientRect().width;
     probe.remove();
     const scale = drawn > 0 ? width / drawn : (columns === 40 ? 2 : 1);
-    root.setProperty('--cell-scale', String(scale));
+    sizes.setProperty('--cell-scale', String(scale));
   }
 
   // In a box smaller than the screen, the cursor's row (and cell) in view.
@@ -327,5 +332,5 @@ function loncalcScreen(markOnce) {
     asked.textContent = /[.?!:]$/.test(question) || question === '' ? question : `${question}.`;
   }
 
-  return { rows: ROWS, buildScreen, draw, bell, measureFont, fit, scrolled, announceChanges, newRun };
+  return { rows: ROWS, shapeScreen, buildScreen, draw, bell, measureFont, fit, scrolled, announceChanges, newRun };
 }

@@ -5,7 +5,7 @@
 // worker, which fetches the new files before it takes over.
 'use strict';
 const CACHE = 'loncalc-@FILES_HASH@';
-const FILES = ['./', 'loncalc-start.js', 'loncalc.css', 'loncalc.js', 'loncalc.wasm', 'loncalc.webmanifest', 'loncalc-icon.png'];
+const FILES = ['./', 'loncalc.js', 'loncalc.wasm', 'loncalc.webmanifest', 'loncalc-icon.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)

@@ -5,6 +5,7 @@
 // the console and the memory over many runs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
@@ -786,7 +787,7 @@ describe('publishing', () => {
     await page.close();
   });
 
-  test('a whole run has no console error under the strict policy, which refuses inline code', async () => {
+  test('a whole run has no console error under the strict policy, which allows the page\'s two inline texts by their hashes and no other inline code', async () => {
     const { page, problems } = await openPage();
     await answer(page, 9, HOURS, '23');
     await answer(page, 10, MINUTES, '59');
@@ -794,16 +795,44 @@ describe('publishing', () => {
     await answer(page, 21, FINISH, '');
     await waitForEnd(page);
     assert.deepEqual(problems, []);
-    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
-    assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
-    assert.match(policy, /style-src 'self';/);
-    const refused = await page.evaluate(() => new Promise((resolveRefused) => {
-      document.addEventListener('securitypolicyviolation', (e) => resolveRefused(e.violatedDirective), { once: true });
-      const style = document.createElement('style');
-      style.textContent = 'body { color: red; }';
-      document.head.appendChild(style);
+    const { policy, scripts, styles } = await page.evaluate(() => ({
+      policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+      scripts: [...document.querySelectorAll('script:not([src])')].map((e) => e.textContent),
+      styles: [...document.querySelectorAll('style')].map((e) => e.textContent),
     }));
-    assert.match(refused, /^style-src/);
+    const directive = (name) => (policy.match(new RegExp(`(?:^|; )${name} ([^;]*)`)) || [])[1]?.split(' ');
+    const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+    assert.equal(scripts.length, 1, 'one inline script: the first');
+    assert.equal(styles.length, 1, 'one inline style sheet');
+    assert.deepEqual(directive('script-src'), ["'self'", hash(scripts[0]), "'wasm-unsafe-eval'"]);
+    assert.deepEqual(directive('style-src'), [hash(styles[0])]);
+    assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'|\*/);
+    const refused = await page.evaluate(() => Promise.all(['style', 'script'].map((tag) => new Promise((resolveRefused) => {
+      const seen = (e) => {
+        if (!e.violatedDirective.startsWith(`${tag}-src`)) return;
+        document.removeEventListener('securitypolicyviolation', seen);
+        resolveRefused(e.violatedDirective);
+      };
+      document.addEventListener('securitypolicyviolation', seen);
+      const element = document.createElement(tag);
+      element.textContent = tag === 'style' ? 'body { color: red; }' : 'window.injected = true;';
+      document.head.appendChild(element);
+    }))));
+    assert.match(refused[0], /^style-src/);
+    assert.match(refused[1], /^script-src/);
+    assert.equal(await page.evaluate(() => window.injected), undefined, 'the injected script did not run');
+    await page.close();
+  });
+
+  test('the published page asks for two files before its first prompt: the script and the program', async () => {
+    const { page, problems } = await openPage();
+    const before = await page.evaluate(() => {
+      const prompt = performance.getEntriesByName('loncalc-first-prompt')[0].startTime;
+      return performance.getEntriesByType('resource').filter((r) => r.startTime < prompt)
+        .map((r) => new URL(r.name).pathname.split('/').pop()).sort();
+    });
+    assert.deepEqual(before, ['loncalc.js', 'loncalc.wasm']);
+    assert.deepEqual(problems, []);
     await page.close();
   });
 });
