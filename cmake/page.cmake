@@ -10,8 +10,10 @@ set(page_sources ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set_target_properties(loncalc PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${web_dir})
 
 # The page's scripts are published minified (Debian's node-terser): less to
-# fetch and to parse before the program starts. Node.js runs it, which the
-# WebAssembly build has anyway (emscripten runs on it).
+# fetch and to compile before the program starts. loncalc.js is minified
+# whole once linked (emscripten's loader with the page's script after it);
+# the first script, which the published page carries, on its own. Node.js
+# runs terser, which the WebAssembly build has anyway (emscripten runs on it).
 find_program(LONCALC_NODE NAMES node nodejs REQUIRED)
 find_file(LONCALC_TERSER terser/dist/bundle.min.cjs PATHS /usr/share/nodejs NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 # Debian's Node.js modules, terser's own among them (its source maps).
@@ -20,19 +22,17 @@ cmake_path(GET node_modules_dir PARENT_PATH node_modules_dir)
 cmake_path(GET node_modules_dir PARENT_PATH node_modules_dir)
 set(minified_dir ${CMAKE_BINARY_DIR}/page-scripts)
 set(minified_scripts)
-foreach(script loncalc-screen.js loncalc-keys.js loncalc-page.js loncalc-start.js)
-  add_custom_command(
-    OUTPUT ${minified_dir}/${script}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${minified_dir}
-    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${node_modules_dir}
-            ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs ${LONCALC_TERSER}
-            ${page_sources}/${script} ${minified_dir}/${script}
-    DEPENDS ${page_sources}/${script} ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs
-    COMMENT "Minifying ${script}")
-  list(APPEND minified_scripts ${minified_dir}/${script})
-endforeach()
-add_custom_target(page_scripts DEPENDS ${minified_scripts})
-add_dependencies(loncalc page_scripts)
+set(minify ${CMAKE_COMMAND} -E env NODE_PATH=${node_modules_dir}
+    ${LONCALC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs ${LONCALC_TERSER})
+add_custom_command(
+  OUTPUT ${minified_dir}/loncalc-start.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${minified_dir}
+  COMMAND ${minify} ${page_sources}/loncalc-start.js ${minified_dir}/loncalc-start.js
+  DEPENDS ${page_sources}/loncalc-start.js ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs
+  COMMENT "Minifying loncalc-start.js")
+add_custom_command(TARGET loncalc POST_BUILD
+  COMMAND ${minify} ${web_dir}/loncalc.js ${web_dir}/loncalc.js
+  COMMENT "Minifying loncalc.js")
 target_link_options(loncalc PRIVATE
   # The waits for a key suspend the program and resume it when a key comes.
   # Only the functions that are on the stack when it suspends are made able
@@ -60,12 +60,12 @@ target_link_options(loncalc PRIVATE
   # comment ignore it). The page's script after the loader: the drawing,
   # the keys, the runs (SHELL: keeps CMake from merging the repeated option).
   "SHELL:--extern-pre-js ${page_sources}/loncalc-compile-hints.js"
-  "SHELL:--extern-post-js ${minified_dir}/loncalc-screen.js"
-  "SHELL:--extern-post-js ${minified_dir}/loncalc-keys.js"
-  "SHELL:--extern-post-js ${minified_dir}/loncalc-page.js")
+  "SHELL:--extern-post-js ${page_sources}/loncalc-screen.js"
+  "SHELL:--extern-post-js ${page_sources}/loncalc-keys.js"
+  "SHELL:--extern-post-js ${page_sources}/loncalc-page.js")
 set_property(TARGET loncalc APPEND PROPERTY LINK_DEPENDS ${page_sources}/loncalc-compile-hints.js
-  ${minified_dir}/loncalc-screen.js ${minified_dir}/loncalc-keys.js ${minified_dir}/loncalc-page.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt)
+  ${page_sources}/loncalc-screen.js ${page_sources}/loncalc-keys.js ${page_sources}/loncalc-page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/minify_script.mjs ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_suspending_functions.txt)
 option(LONCALC_PAGE_STACKS "The page built to take the stacks at its suspensions (whole Asyncify, names)" OFF)
 if(NOT LONCALC_PAGE_STACKS)
   set_property(TARGET loncalc PROPERTY RULE_LAUNCH_LINK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_link_check.sh)
