@@ -7,9 +7,11 @@
 // and every load is at an address of its own, so that no engine has the
 // files or the compiled module cached. The program's own part is the
 // difference of the medians; the median of each step of the start shows
-// where the time goes (the first prompt: the cursor first shown, at HOURS,
-// the page laid out). In Chromium also a return visit (caches warm) and the
-// single file from file://. A benchmark: it measures, it asserts nothing.
+// where the time goes (the first prompt: the program's screen with the
+// cursor first shown, at HOURS, in the document; the browser lays out and
+// paints that frame next, as it does the blank page's). In Chromium also a
+// return visit (caches warm) and the single file from file://. A
+// benchmark: it measures, it asserts nothing.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, resolve, dirname } from 'node:path';
@@ -95,12 +97,17 @@ async function pageSteps(page) {
   return page.evaluate(() => {
     const navigation = performance.getEntriesByType('navigation')[0];
     const mark = (name) => performance.getEntriesByName(name)[0]?.startTime;
+    const downloaded = (file) => performance.getEntriesByType('resource')
+      .find((r) => r.name.endsWith(`/${file}`))?.responseEnd;
     return {
       'page received': navigation?.responseEnd,
+      'module downloaded': downloaded('loncalc.wasm'),
+      'script downloaded': downloaded('loncalc.js'),
+      // The page's first frame ("Loading…"), laid out and painted while the
+      // script loads; where an engine tells.
+      'first paint': performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
       'script started': mark('loncalc-script'),
       'page parsed': navigation?.domContentLoadedEventStart,
-      'module downloaded': performance.getEntriesByType('resource')
-        .find((r) => r.name.endsWith('/loncalc.wasm'))?.responseEnd,
       'module compiled': mark('loncalc-compiled'),
       'module running': mark('loncalc-running'),
       'first screen drawn': mark('loncalc-first-draw'),
@@ -109,8 +116,8 @@ async function pageSteps(page) {
   });
 }
 
-const STEPS = ['page received', 'script started', 'page parsed', 'module downloaded', 'module compiled',
-  'module running', 'first screen drawn', 'first prompt'];
+const STEPS = ['page received', 'module downloaded', 'script downloaded', 'first paint', 'script started',
+  'page parsed', 'module compiled', 'module running', 'first screen drawn', 'first prompt'];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
