@@ -148,11 +148,10 @@ function loncalcScreen(markOnce) {
   // The screen's size comes from the window's layout viewport (its CSS
   // pixels), not the visual one, so that a pinch zoom enlarges the text as on
   // any page. The font size follows, so the text is drawn at its size, never
-  // scaled as a bitmap.
-  // The advance is measured on a probe in the page (80 M in the screen's
-  // font at 100 px, never shown), which the page's first layout lays out
-  // with the rest; the cells' width at the screen's size is measured by
-  // fillWidth.
+  // scaled as a bitmap: from the font's advance, measured on a probe in the
+  // page (80 M in the screen's font at 100 px, never shown), which the
+  // page's first layout lays out with the rest. The cells' width at the
+  // screen's size is measured by fillWidth.
   const fontProbe = document.getElementById('font-probe');
   function measureFont() {
     const width = fontProbe.getBoundingClientRect().width;
