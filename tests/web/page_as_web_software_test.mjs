@@ -3,7 +3,7 @@
 // results kept after the end, leaving mid-run, the browser's own keys,
 // keys typed while loading, screen readers, the page opened from a file,
 // the console and the memory over many runs.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
@@ -12,7 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import {
-  launch, press, prompts, readScreen, serve, waitForEnd, waitForEntry, waitForKeyWait, waitForText,
+  chromiumServing, press, prompts, readScreen, waitForEnd, waitForEntry, waitForKeyWait, waitForText,
 } from './page_driver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -23,20 +23,12 @@ const TITLE = 'LONGITUDE CONVERSION HOURS TO DEGREES';
 // The accessibility rules engine, run inside the page.
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-let chromium, site;
-before(async () => {
-  site = await serve(WEB_DIR);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  site?.server.close();
-});
+const lab = chromiumServing(WEB_DIR);
 
 // A page with everything that would be a fault on it collected: console
 // errors, uncaught exceptions, refused requests, policy violations.
 async function newPage(viewport = { width: 1366, height: 768 }) {
-  const page = await chromium.browser.newPage();
+  const page = await lab.chromium.browser.newPage();
   // Every request here reaches the server (a test holds the module back):
   // the service worker's answers have tests of their own.
   await page.setBypassServiceWorker(true);
@@ -55,7 +47,7 @@ async function newPage(viewport = { width: 1366, height: 768 }) {
 
 async function openPage(query = '', viewport) {
   const { page, problems } = await newPage(viewport);
-  await page.goto(site.url + query);
+  await page.goto(lab.site.url + query);
   if (query.includes('columns=40')) {
     // The long texts wrap there: the first prompt comes lower.
     await page.waitForFunction(() => document.getElementById('screen').dataset.cursorShape === 'underline',
@@ -64,6 +56,17 @@ async function openPage(query = '', viewport) {
     await waitForEntry(page, 9, HOURS, HOURS.length + 1);
   }
   return { page, problems };
+}
+
+// A dead key (a German layout's acute), then the letter's key event during
+// the composition and its committed text: é.
+async function typeAcuteE(cdp) {
+  const dead = { code: 'Equal', key: 'Dead', windowsVirtualKeyCode: 187 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...dead });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...dead });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+  await cdp.send('Input.insertText', { text: '\u00E9' });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
 }
 
 async function answer(page, row, promptText, typed) {
@@ -239,7 +242,7 @@ describe('copy and paste as in a terminal emulator', () => {
   for (const chord of ['Control+KeyC', 'Control+Shift+KeyC']) {
     test(`${chord} with a selection copies it and does not break`, async () => {
       const { page, problems } = await openPage();
-      await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),
+      await lab.chromium.browser.defaultBrowserContext().overridePermissions(lab.site.url.replace(/\/$/, ''),
         ['clipboard-read', 'clipboard-sanitized-write']);
       await page.keyboard.type('12');
       await waitForEntry(page, 9, HOURS + '12', HOURS.length + 3);
@@ -299,7 +302,7 @@ describe('copy and paste as in a terminal emulator', () => {
 
   test('Shift+Insert and Ctrl+Shift+V paste through the browser, not as PC keys', async () => {
     const { page } = await openPage();
-    await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),
+    await lab.chromium.browser.defaultBrowserContext().overridePermissions(lab.site.url.replace(/\/$/, ''),
       ['clipboard-read', 'clipboard-sanitized-write']);
     await page.evaluate(() => navigator.clipboard.writeText('7'));
     await page.keyboard.type('5');
@@ -482,13 +485,7 @@ describe('every layout', () => {
   test('a dead key and its letter type the composed character; so does an input method', async () => {
     const { page } = await openPage();
     const cdp = await page.createCDPSession();
-    const dead = { code: 'Equal', key: 'Dead', windowsVirtualKeyCode: 187 };
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...dead });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...dead });
-    // The letter's key event during the composition, then its committed text.
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
-    await cdp.send('Input.insertText', { text: '\u00E9' });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+    await typeAcuteE(cdp);
     await waitForEntry(page, 9, HOURS + '\u00E9', HOURS.length + 2);
     // An input method: what it composes is not typed until it is committed.
     await cdp.send('Input.imeSetComposition', { text: '\u00FC', selectionStart: 1, selectionEnd: 1 });
@@ -508,7 +505,7 @@ describe('keys typed while the module loads', () => {
       if (request.url().endsWith('/loncalc.wasm')) await held;
       request.continue();
     });
-    await page.goto(site.url, { waitUntil: 'domcontentloaded' });
+    await page.goto(lab.site.url, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => document.getElementById('keyboard') === document.activeElement);
     const loading = await page.evaluate(() => ({
       state: document.getElementById('screen').dataset.state,
@@ -722,7 +719,7 @@ describe('the keys stay with the text box', () => {
 
   test('after a selection with the mouse: it stays selected, copies, and keys and dead keys type', async () => {
     const { page } = await openPage();
-    await chromium.browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ''),
+    await lab.chromium.browser.defaultBrowserContext().overridePermissions(lab.site.url.replace(/\/$/, ''),
       ['clipboard-read', 'clipboard-sanitized-write']);
     // A drag across the title's row.
     const row = await page.$eval('#screen .row[data-row="4"]', (r) => r.getBoundingClientRect().toJSON());
@@ -741,12 +738,7 @@ describe('the keys stay with the text box', () => {
     assert.equal((await page.evaluate(() => navigator.clipboard.readText())).trim(), TITLE);
     // A dead key, then its letter's composed text.
     const cdp = await page.createCDPSession();
-    const dead = { code: 'Equal', key: 'Dead', windowsVirtualKeyCode: 187 };
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...dead });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...dead });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
-    await cdp.send('Input.insertText', { text: '\u00E9' });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'KeyE', key: 'e', windowsVirtualKeyCode: 69 });
+    await typeAcuteE(cdp);
     await waitForEntry(page, 9, HOURS + '7\u00E9', HOURS.length + 3);
     assert.equal((await readScreen(page)).bells, 0);
     await page.close();
@@ -756,7 +748,7 @@ describe('the keys stay with the text box', () => {
 describe('publishing', () => {
   const singlePage = [
     ['file://', () => pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href],
-    ['a static server', () => `${site.url}loncalc-single.html`],
+    ['a static server', () => `${lab.site.url}loncalc-single.html`],
   ];
   for (const [where, url] of singlePage) {
     test(`the single-file page works from ${where}`, async () => {
@@ -851,7 +843,7 @@ describe('memory', () => {
         return made;
       };
     });
-    await page.goto(site.url);
+    await page.goto(lab.site.url);
     await waitForEntry(page, 9, HOURS, HOURS.length + 1);
     const cdp = await page.createCDPSession();
     await cdp.send('Performance.enable');

@@ -2,6 +2,7 @@
 // three published files, headless Chromium, and the page's screen read back
 // from its document (each row's text and each cell's attribute, the cursor).
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -43,6 +44,22 @@ export async function serve(dir, { probe = false } = {}) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// A test file's Chromium and server: before its tests the files of `dir`
+// served and Chromium launched, after them both gone. `lab.site` and
+// `lab.chromium` are there once the tests run.
+export function chromiumServing(dir) {
+  const lab = {};
+  before(async () => {
+    lab.site = await serve(dir);
+    lab.chromium = await launch();
+  });
+  after(async () => {
+    await lab.chromium?.close();
+    lab.site?.server.close();
+  });
+  return lab;
 }
 
 const FRAME_PATH = '/loncalc-test-frame.html';

@@ -2,12 +2,12 @@
 // browser, a phone with its keyboard open, a tiny window, a touch screen's
 // targets and a wish for no motion. In headless Chromium with touch and
 // device emulation.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, prompts, serve, waitForEnd, waitForEntry } from './page_driver.mjs';
+import { chromiumServing, prompts, waitForEnd, waitForEntry } from './page_driver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const WEB_DIR = process.env.LONCALC_WEB_DIR || join(root, 'build-wasm/web');
@@ -16,23 +16,15 @@ const { HOURS, MINUTES, SECONDS, FINISH } = prompts(join(root, 'tests/e2e/data')
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true };
 const LAPTOP = { width: 1366, height: 768 };
 
-let chromium, site;
-before(async () => {
-  site = await serve(WEB_DIR);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  site?.server.close();
-});
+const lab = chromiumServing(WEB_DIR);
 
 async function openPage(viewport) {
-  const page = await chromium.browser.newPage();
+  const page = await lab.chromium.browser.newPage();
   await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`exception: ${e}`));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  await page.goto(site.url);
+  await page.goto(lab.site.url);
   await waitForEntry(page, 9, HOURS, HOURS.length + 1);
   return { page, problems };
 }
@@ -203,10 +195,10 @@ describe('touch and motion', () => {
   ];
   for (const [name, preference, blinks] of motions) {
     test(name, async () => {
-      const page = await chromium.browser.newPage();
+      const page = await lab.chromium.browser.newPage();
       await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: preference }]);
       await page.setViewport(LAPTOP);
-      await page.goto(site.url);
+      await page.goto(lab.site.url);
       await waitForEntry(page, 9, HOURS, HOURS.length + 1);
       // The cursor's look sampled over more than one blink (0.457 s).
       const seen = await page.evaluate(async () => {
