@@ -75,7 +75,8 @@ function icon(size = 192) {
 }
 
 // A new build's worker differs from the last one's whenever a file it keeps
-// does, so browsers fetch the new files.
+// does, so browsers fetch the new files. The worker hashes the files it
+// fetches in the same order (its FILES) and keeps them only if they match.
 function serviceWorker() {
   const hash = createHash('sha256');
   for (const name of KEPT) hash.update(read(name));
