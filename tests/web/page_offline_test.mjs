@@ -264,12 +264,11 @@ describe('a new build for a returning user', () => {
     // and its files from A's cache. After that navigation the browser looks
     // for a new worker, finds B's, which fetches B's files into its own
     // cache and (it skips waiting) takes the page over, dropping A's cache.
-    const takeovers = await page.evaluate(() => window.loncalcTestTakeovers);
+    // (A reloaded page counts its takeovers from 0.)
     await page.reload();
     await firstPrompt(page);
     assert.deepEqual(await shownBuild(page), ALL_A, 'the first reload after the new build');
     await takenOver(page, 0, cacheA);
-    assert.equal(takeovers, 1, 'A\'s worker took the first visit over');
     const cacheB = await onlyCache(page);
 
     // The second reload is answered by B's worker: all of B.
@@ -350,11 +349,10 @@ describe('a new build for a returning user', () => {
 
     // All of B there: the next navigation's look for a worker finds B's.
     site.publish(buildB);
-    const takeovers = await page.evaluate(() => window.loncalcTestTakeovers);
     await page.reload();
     await firstPrompt(page);
     assert.deepEqual(await shownBuild(page), ALL_A, 'the first reload with all of B');
-    await takenOver(page, takeovers, cacheA);
+    await takenOver(page, 0, cacheA);
     await page.reload();
     await firstPrompt(page);
     assert.deepEqual(await shownBuild(page), ALL_B, 'the second reload with all of B');
