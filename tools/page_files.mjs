@@ -75,13 +75,18 @@ function icon(size = 192) {
 }
 
 // A new build's worker differs from the last one's whenever a file it keeps
-// does, so browsers fetch the new files.
+// does, so browsers fetch the new files. The worker is given the files to
+// keep (the page as its folder's address) in the order they are hashed
+// here: it hashes what it fetches the same way and keeps it only if it
+// matches.
 function serviceWorker() {
   const hash = createHash('sha256');
   for (const name of KEPT) hash.update(read(name));
-  const worker = readFileSync(join(sources, 'loncalc-sw.js'), 'utf8');
-  writeFileSync(join(dir, 'loncalc-sw.js'),
-    replaceOnce(worker, '@FILES_HASH@', hash.digest('hex').slice(0, 16), 'cache name'));
+  const files = KEPT.map((name) => (name === 'index.html' ? './' : name));
+  let worker = readFileSync(join(sources, 'loncalc-sw.js'), 'utf8');
+  worker = replaceOnce(worker, '@FILES_HASH@', hash.digest('hex').slice(0, 16), 'cache name');
+  worker = replaceOnce(worker, '@KEPT_FILES@', JSON.stringify(files), 'kept files');
+  writeFileSync(join(dir, 'loncalc-sw.js'), worker);
 }
 
 // The published page carries its style sheet and its first script: the
