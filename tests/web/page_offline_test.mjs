@@ -48,6 +48,17 @@ async function visit(url, context = null) {
   return { context, page, problems };
 }
 
+// A test's own server and browser context go when the test ends, failed or
+// not: a failure must not leave the run waiting on them.
+function stopWhenDone(t, site) {
+  t.after(() => {
+    if (!site.server.listening) return;
+    site.server.closeAllConnections();
+    site.server.close();
+  });
+  return site;
+}
+
 // The worker has kept the files and controls the page.
 async function workerReady(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 20000 });
@@ -57,9 +68,10 @@ async function workerReady(page) {
 describe('offline and installable', () => {
   const addresses = [['the page', ''], ['the page with a setting in its address', '?NO87=x']];
   for (const [name, query] of addresses) {
-    test(`${name}: a reload with no network after one visit shows the first prompt and runs`, async () => {
-      const site = await serve(WEB_DIR);
+    test(`${name}: a reload with no network after one visit shows the first prompt and runs`, async (t) => {
+      const site = stopWhenDone(t, await serve(WEB_DIR));
       const { context, page, problems } = await visit(site.url + query);
+      t.after(() => context.close());
       assert.match(await workerReady(page), /\/loncalc-sw\.js$/);
       // No network at all: the server gone, the browser offline.
       site.server.closeAllConnections();
@@ -72,14 +84,14 @@ describe('offline and installable', () => {
       await page.keyboard.press('Enter');
       await waitForEntry(page, 10, MINUTES, MINUTES.length + 1);
       assert.deepEqual(problems, []);
-      await context.close();
     });
   }
 
-  test('Chromium finds the page installable, with a manifest of its own origin', async () => {
-    const site = await serve(WEB_DIR);
+  test('Chromium finds the page installable, with a manifest of its own origin', async (t) => {
+    const site = stopWhenDone(t, await serve(WEB_DIR));
     // Not in a context of its own: those are private windows, where nothing installs.
     const { page, problems } = await visit(site.url, chromium.browser.defaultBrowserContext());
+    t.after(() => page.close());
     await workerReady(page);
     const cdp = await page.createCDPSession();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
@@ -88,21 +100,20 @@ describe('offline and installable', () => {
     assert.equal(manifest.url, `${site.url}loncalc.webmanifest`);
     assert.deepEqual(manifest.errors, []);
     assert.deepEqual(problems, []);
-    await page.close();
-    site.server.close();
   });
 
-  test('the single-file page from file:// has no manifest and runs', async () => {
+  test('the single-file page from file:// has no manifest and runs', async (t) => {
     const { context, page, problems } = await visit(pathToFileURL(join(WEB_DIR, 'loncalc-single.html')).href);
+    t.after(() => context.close());
     assert.equal(await page.$('link[rel="manifest"]'), null);
     assert.deepEqual(problems, []);
-    await context.close();
   });
 
-  test('the single-file page over HTTP registers no worker, and the page\'s worker leaves it alone', async () => {
-    const site = await serve(WEB_DIR);
+  test('the single-file page over HTTP registers no worker, and the page\'s worker leaves it alone', async (t) => {
+    const site = stopWhenDone(t, await serve(WEB_DIR));
     const single = `${site.url}loncalc-single.html`;
     const first = await visit(single);
+    t.after(() => first.context.close());
     await first.page.keyboard.type('1');
     await waitForEntry(first.page, 9, HOURS + '1', HOURS.length + 2);
     assert.equal(await first.page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
@@ -112,8 +123,6 @@ describe('offline and installable', () => {
     const again = await visit(single, first.context);
     assert.equal(await again.page.evaluate(() => typeof window.loncalcWasm), 'string');
     assert.deepEqual([...first.problems, ...again.problems], []);
-    await first.context.close();
-    site.server.close();
   });
 });
 
