@@ -5,6 +5,8 @@
 // reader runs, as one does, and answers what the browsers expose. Keys are
 // real X key events (xdotool), to the browser's window.
 import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,10 +31,12 @@ function firstLine(child, what) {
   });
 }
 
-// The session bus: its own daemon, gone with it.
-async function startBus() {
+// The session bus: its own daemon, gone with it. What it starts (the
+// accessibility bus) has its environment: the desktop's display and
+// runtime directory.
+async function startBus(env) {
   const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
+    { env, stdio: ['ignore', 'pipe', 'pipe'] });
   const address = await firstLine(daemon, 'dbus-daemon');
   return { address: address.trim(), stop: () => daemon.kill() };
 }
@@ -75,9 +79,16 @@ export async function startDesktop() {
   try {
     const x = await startXvfb('1600x1200x24');
     stops.push(x.stop);
-    const bus = await startBus();
+    // The accessibility bus's socket and the browsers' own go to a runtime
+    // directory of this desktop's: without one they would be the user's
+    // (~/.cache when XDG_RUNTIME_DIR is unset), where another desktop's
+    // accessibility bus would meet this one's.
+    const runtime = mkdtempSync(join(tmpdir(), 'loncalc-atspi-'));
+    stops.push(() => rmSync(runtime, { recursive: true, force: true }));
+    const display = { ...process.env, DISPLAY: `:${x.display}`, XDG_RUNTIME_DIR: runtime };
+    const bus = await startBus(display);
     stops.push(bus.stop);
-    const env = { ...process.env, DISPLAY: `:${x.display}`, DBUS_SESSION_BUS_ADDRESS: bus.address };
+    const env = { ...display, DBUS_SESSION_BUS_ADDRESS: bus.address };
     const reader = await startReader(env);
     stops.push(reader.stop);
     const xdotool = (...args) => promisify(execFile)('xdotool', args, { env });
