@@ -2,10 +2,11 @@
 // page_atspi_test.mjs: an Xvfb of its own, a D-Bus session bus of its own
 // (the accessibility bus of at-spi2-core starts on it when first asked),
 // and a reader of AT-SPI (atspi_reader.py) that tells the session a screen
-// reader runs, as one does, and answers what the browsers expose. Keys are
-// real X key events (xdotool), to the browser's window.
+// reader runs, as one does, and answers what the browsers expose; Orca on
+// it when asked. Keys are real X key events (xdotool), to the browser's
+// window.
 import { execFile, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
 import { dirname, join } from 'node:path';
@@ -103,6 +104,11 @@ export async function startDesktop() {
       // Keys by their X names ("Home", "ctrl+l", "Return"), one after another.
       key: (...keys) => xdotool('key', '--delay', '20', ...keys),
       type: (text) => xdotool('type', '--delay', '20', text),
+      async startOrca() {
+        const orca = await startOrca(env, runtime, reader.ask);
+        stops.push(orca.kill);
+        return orca;
+      },
       close: stop,
     };
   } catch (e) {
@@ -132,4 +138,50 @@ export function describeNode(n) {
   return `${'  '.repeat(n.depth)}${n.role} ${id}name=${JSON.stringify(n.name)} ` +
     `description=${JSON.stringify(n.description)} text=${JSON.stringify(n.text)} caret=${n.caret}` +
     (n.focused ? ' focused' : '');
+}
+
+// What Orca speaks from its debug log (there is no speech server here): one
+// string per utterance, its lines joined by line ends.
+function utterances(log) {
+  // An utterance runs to its voice ({'established': ...}), never into the
+  // log's next line (a time first).
+  return [...log.matchAll(/ - SPEECH OUTPUT: '((?:(?!\n\d\d:\d\d:\d\d\.\d+ - )[\s\S])*?)'\s*\[?\{'established'/g)]
+    .map((m) => m[1].replace(/\n +/g, '\n'));
+}
+
+// Debian's Orca on this desktop, with preferences of its own, ready once it
+// is on the accessibility bus. Its log is complete only once it has ended
+// (it writes it in blocks): stop() ends it and gives what it said.
+async function startOrca(env, runtime, ask) {
+  const log = join(runtime, 'orca.log');
+  const orca = spawn('orca', ['--debug-file', log, '--user-prefs', join(runtime, 'orca')],
+    { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let said = '';
+  orca.stderr.on('data', (d) => { said += d; });
+  const ended = new Promise((resolve) => {
+    orca.once('exit', (code) => resolve(code));
+    orca.once('error', (e) => resolve(e.message));
+  });
+  let gone = null;
+  ended.then((why) => { gone = why; });
+  const end = Date.now() + 15000;
+  while (!(await ask({ op: 'applications' })).applications.includes('orca')) {
+    if (gone !== null || Date.now() > end) throw new Error(`Orca never came on the bus (${gone}; it runs once for a user: is another on?): ${said}`);
+    await sleep(100);
+  }
+  return {
+    async stop() {
+      // It ends on SIGTERM, writing out its log; a stuck one is killed.
+      if (gone === null) orca.kill();
+      const timer = setTimeout(() => orca.kill('SIGKILL'), 5000);
+      await ended;
+      clearTimeout(timer);
+      try {
+        return utterances(readFileSync(log, 'utf8'));
+      } catch (e) {
+        throw new Error(`no log from Orca: ${e.message}\n${said}`);
+      }
+    },
+    kill: () => orca.kill(),
+  };
 }

@@ -7,6 +7,9 @@ on standard output:
                               (depth first), or "nodes": null while there is
                               none, with the names of the applications seen
   {"op": "events"}            the events on live regions since the last ask
+  {"op": "applications"}      the names of the applications on the bus
+  {"op": "focus"}             the role and name of the object that last
+                              gained the focus
 The events are those a screen reader speaks a live region from: text
 inserted or deleted, announcements, children added, on objects inside a live
 region (their "container-live" attribute).
@@ -94,7 +97,24 @@ def page(title):
 events = []
 
 
+focus = {}
+
+
+def on_focus(event):
+    """The object that last gained the focus, as a screen reader follows it."""
+    if not event.detail1:
+        return
+    try:
+        focus.clear()
+        focus.update({'role': event.source.get_role_name(), 'name': event.source.get_name()})
+    except GLib.Error:
+        pass
+
+
 def on_event(event):
+    if event.type.startswith('object:state-changed:focused'):
+        on_focus(event)
+        return
     try:
         attributes = event.source.get_attributes() or {}
     except GLib.Error:
@@ -112,6 +132,12 @@ def on_event(event):
 def answer(request):
     if request['op'] == 'page':
         return page(request['title'])
+    if request['op'] == 'applications':
+        desktop = Atspi.get_desktop(0)
+        children = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+        return {'applications': [a.get_name() for a in children if a]}
+    if request['op'] == 'focus':
+        return {'focus': dict(focus)}
     if request['op'] == 'events':
         taken = events[:]
         events.clear()
@@ -150,7 +176,7 @@ def announce_screen_reader():
 announce_screen_reader()
 listener = Atspi.EventListener.new(on_event)
 for kind in ('object:text-changed:insert', 'object:text-changed:delete', 'object:announcement',
-             'object:children-changed:add'):
+             'object:children-changed:add', 'object:state-changed:focused'):
     listener.register(kind)
 loop = GLib.MainLoop()
 GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_input)

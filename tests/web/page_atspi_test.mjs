@@ -5,7 +5,7 @@
 // real X keys: the address in the address bar, then the entries. The
 // focused text box's name and description (the prompt, F6), the entry and
 // its caret in its text, no blank row, the title as one text, and what the
-// live region says after each entry.
+// live region says after each entry; in Firefox, what Orca says.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
@@ -86,11 +86,24 @@ async function openPage() {
   await previous?.close();
   await tab.bringToFront();
   await desktop.key('ctrl+l');
+  // The address bar has the focus before the address is typed (a screen
+  // reader would take the letters typed on the page as its own keys).
+  await untilFocus((focus) => focus.name !== undefined && focus.name !== 'Keys for the program' &&
+    ['entry', 'combo box', 'text'].includes(focus.role), 'the address bar');
   await desktop.type(`${site.url}?visit=${visits}`);
   await desktop.key('Return');
   await waitForEntry(tab, 9, HOURS, HOURS.length + 1);
   return untilPage(desktop, DOCUMENT, 'the text box focused at the first prompt',
     (nodes) => focusedOf(nodes)?.description?.startsWith('HOURS'));
+}
+
+async function untilFocus(ok, what) {
+  const end = Date.now() + 10000;
+  let focus;
+  while (!ok(focus = (await desktop.ask({ op: 'focus' })).focus)) {
+    if (Date.now() > end) throw new Error(`the focus never reached ${what}: ${JSON.stringify(focus)}`);
+    await sleep(50);
+  }
 }
 
 // Types an entry with X keys once its prompt waits on `row`, then ENTER.
@@ -199,5 +212,37 @@ describe(`what a screen reader receives through AT-SPI (${ENGINE})`, () => {
     // Nothing more comes (a late repeat of the screen would show here).
     await sleep(500);
     assert.deepEqual(await spoken(), [], 'nothing said after the results');
+  });
+
+  // Orca itself, its speech to its log: what it says when the page opens,
+  // after a rejected entry and after an accepted one. Each step waits on
+  // AT-SPI, then gives Orca a moment to speak: a key pressed sooner would
+  // cancel a polite announcement still waiting, as it does for a user. Its
+  // log is read once it has ended.
+  // In Firefox's run only: Orca runs once for a user (a second one ends at
+  // once), and the gate runs Firefox's and Chromium's side by side.
+  const withOrca = ENGINE === 'firefox' ? test : () => {};
+  withOrca('Orca says the text box, the prompt and F6, then only the new lines', async () => {
+    const orca = await desktop.startOrca();
+    const ORCA_SPEAKS = 1500;  // ms
+    let said;
+    try {
+      await saidAfter(() => openPage(), [TITLE, 'VALUE IN HOURS, MINUTES AND SECONDS OF TIME', HOURS.trim()]);
+      await sleep(ORCA_SPEAKS);
+      await saidAfter(() => answer(9, HOURS, 'abc'), ['Redo from start', HOURS.trim()]);
+      await sleep(ORCA_SPEAKS);
+      await saidAfter(() => answer(12, HOURS, '1'), [MINUTES.trim()]);
+      await sleep(ORCA_SPEAKS);
+    } finally {
+      said = await orca.stop();
+    }
+    const all = said.join('\n--\n');
+    for (const utterance of ['Keys for the program entry.', `HOURS. ${WAY_OUT}`, `Redo from start\n${HOURS.trim()}`,
+      `Minutes(t). ${WAY_OUT}`, MINUTES.trim()]) {
+      assert.ok(said.includes(utterance), `Orca never said ${JSON.stringify(utterance)}; it said:\n${all}`);
+    }
+    // From the rejection on, the screen's first lines are never said again.
+    const later = said.slice(said.indexOf(`Redo from start\n${HOURS.trim()}`));
+    assert.deepEqual(later.filter((u) => u.includes(TITLE) || u.includes('VALUE IN HOURS')), [], all);
   });
 });
