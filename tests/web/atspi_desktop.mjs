@@ -76,7 +76,9 @@ export async function startDesktop() {
     process.off('exit', stop);
     for (const s of stops.splice(0).reverse()) s();
   };
+  // Gone with the test's process, also when it is stopped.
   process.on('exit', stop);
+  for (const signal of ['SIGTERM', 'SIGINT']) process.once(signal, () => process.exit(1));
   try {
     const x = await startXvfb('1600x1200x24');
     stops.push(x.stop);
