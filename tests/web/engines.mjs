@@ -61,10 +61,11 @@ function mainEnter(page) {
   return page;
 }
 
-// Debian's Firefox ESR, headless, over WebDriver BiDi.
-export function launchFirefox() {
+// Debian's Firefox ESR over WebDriver BiDi: headless, or a window on the
+// display that `env` names.
+export function launchFirefox({ headless = true, env = process.env } = {}) {
   return puppeteer.launch({
-    browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true,
+    browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless, env,
     defaultViewport: { width: 900, height: 700 },
     extraPrefsFirefox: { 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false },
   });

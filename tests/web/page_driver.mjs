@@ -77,15 +77,17 @@ function framePage(query) {
     'style="border:0;display:block"></iframe></body></html>';
 }
 
-// Debian's Chromium, headless, with a profile of its own.
-export async function launch() {
+// Debian's Chromium with a profile of its own: headless, or a window on the
+// display that `env` names, with `args` of its own.
+export async function launch({ headless = true, env = process.env, args: own = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'loncalc-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-quic', `--user-data-dir=${profile}`];
+  const args = [...(headless ? ['--headless'] : []), '--disable-gpu', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
+    `--user-data-dir=${profile}`, ...own];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args, defaultViewport: { width: 900, height: 700 },
+    headless, args, env, defaultViewport: { width: 900, height: 700 },
   });
   // scripts/page-suspending-functions: the stacks a build for it logs.
   if (process.env.LONCALC_STACKS) {

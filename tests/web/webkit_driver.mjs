@@ -56,11 +56,11 @@ async function until(what, ok, timeout = 20000) {
 
 // An Xvfb on a display of ours that is free; kept only when its lock file
 // holds its own pid (another job may have taken the number meanwhile).
-async function startXvfb() {
+export async function startXvfb(screen = SCREEN) {
   for (let display = DISPLAYS[0]; display <= DISPLAYS[1]; display++) {
     const lock = `/tmp/.X${display}-lock`;
     if (existsSync(lock)) continue;
-    const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', SCREEN, '-nolisten', 'tcp'], { stdio: 'ignore' });
+    const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', screen, '-nolisten', 'tcp'], { stdio: 'ignore' });
     const exited = new Promise((resolve) => xvfb.once('exit', () => resolve(true)));
     const ours = () => existsSync(lock) && Number(readFileSync(lock, 'utf8').trim()) === xvfb.pid;
     const started = await Promise.race([exited, until(`Xvfb :${display}`, ours, 5000).then(() => false, () => true)]);
