@@ -259,13 +259,19 @@ describe('a new build for a returning user', () => {
   });
   after(() => rmSync(folder, { recursive: true, force: true }));
 
-  test('reloads move the page to all of the new build, which drops the old cache and runs offline', async (t) => {
+  // A returning user's first visit: build A served, its worker in control
+  // and its one cache filled; the server and the context go with the test.
+  async function visitedOnA(t) {
     const site = await serveBuild(WEB_DIR, folder);
     t.after(() => site.stop());
     const { context, page, problems } = await visit(site.url);
     t.after(() => context.close());
     await workerReady(page);
-    const cacheA = await onlyCache(page);
+    return { site, page, problems, cacheA: await onlyCache(page) };
+  }
+
+  test('reloads move the page to all of the new build, which drops the old cache and runs offline', async (t) => {
+    const { site, page, problems, cacheA } = await visitedOnA(t);
     assert.deepEqual(await shownBuild(page), ALL_A);
 
     site.publish(buildB);
@@ -339,12 +345,7 @@ describe('a new build for a returning user', () => {
   });
 
   test('a build published halfway is not kept: the page stays all A until all of B is there', async (t) => {
-    const site = await serveBuild(WEB_DIR, folder);
-    t.after(() => site.stop());
-    const { context, page, problems } = await visit(site.url);
-    t.after(() => context.close());
-    await workerReady(page);
-    const cacheA = await onlyCache(page);
+    const { site, page, problems, cacheA } = await visitedOnA(t);
 
     site.publish(halfway);
     await page.reload();
