@@ -155,7 +155,7 @@ function loncalcScreen(markOnce) {
   const fontProbe = document.getElementById('font-probe');
   function measureFont() {
     const width = fontProbe.getBoundingClientRect().width;
-    const advance = width > 0 ? width / 80 / 100 : fontAdvance;
+    const advance = width > 0 ? width / fontProbe.textContent.length / 100 : fontAdvance;
     const changed = advance !== fontAdvance;
     fontAdvance = advance;
     return changed;  // the font's advance is not the one measured before

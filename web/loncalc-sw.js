@@ -20,9 +20,8 @@ async function fetchBuild() {
   const responses = await Promise.all(FILES.map((file) => fetch(new Request(file, { cache: 'no-cache' }))));
   const failed = responses.findIndex((response) => !response.ok);
   if (failed >= 0) throw new Error(`${FILES[failed]}: ${responses[failed].status}`);
-  const bodies = await Promise.all(responses.map((response) => response.clone().arrayBuffer()));
-  const all = new Uint8Array(bodies.reduce((size, body) => size + body.byteLength, 0));
-  bodies.reduce((at, body) => { all.set(new Uint8Array(body), at); return at + body.byteLength; }, 0);
+  const bodies = await Promise.all(responses.map((response) => response.clone().blob()));
+  const all = await new Blob(bodies).arrayBuffer();
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', all));
   const hex = Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
   if (!hex.startsWith(BUILD)) throw new Error('the files are not all of this build');

@@ -1,6 +1,7 @@
 // What the browser test needs around the page: a static server for the
-// three published files, headless Chromium, and the page's screen read back
-// from its document (each row's text and each cell's attribute, the cursor).
+// published files, Chromium (headless or in a window), and the page's
+// screen read back from its document (each row's text and each cell's
+// attribute, the cursor).
 import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { spawnSync } from 'node:child_process';
